@@ -22,7 +22,9 @@ packages=(
   libmuparser-dev                          # the formula of an exposure scenario
   libeigen3-dev                            # Cholesky factors of the scenario correlations
   libxlsxwriter-dev                        # the Excel workbooks of the result tables
+  libminizip-dev                           # the workbooks' sheets rewritten with exact numbers
   python3-openpyxl                         # the independent reader of the saved workbooks
+  locales                                  # de_DE.UTF-8: the output tests run where the users are
 )
 if [ "${VELTRA_WITH_X:-0}" = "1" ]; then
   packages+=(xvfb xauth xdotool imagemagick x11-utils) # screenshots under Xvfb
@@ -37,4 +39,15 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The German locale of the C library, so that tests under de_DE.UTF-8 see a decimal comma
+# in every layer of the process, as on a German desktop.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  if [ -f /etc/locale.gen ] && grep -q '^# *de_DE.UTF-8 UTF-8' /etc/locale.gen; then
+    $SUDO sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  elif ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen
 fi

@@ -23,9 +23,16 @@ public:
 
 private:
     int usageError(const QString& message);
+    /// Flushes standard output and returns status, or 1 with a message when the output
+    /// could not be written.
+    int finish(int status);
 
     QTextStream m_out;
     QTextStream m_err;
 };
+
+/// Closes standard output at the program's end (after every CliApp is gone) and returns
+/// status, or 1 with a message when the close reports a write error.
+int CloseStandardOutput(int status);
 
 } // namespace veltra

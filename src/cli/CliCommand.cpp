@@ -3,6 +3,7 @@
 #include "data/ReferenceDatabase.h"
 #include "util/GeneratorResult.h"
 #include "util/ProtocolLog.h"
+#include "util/SafeFile.h"
 #include "util/VeltraError.h"
 
 #include <QDir>
@@ -14,6 +15,20 @@ void CliContext::printLines(const QStringList& lines)
 {
     for (const QString& line : lines)
         printLine(line);
+}
+
+void CliContext::writeOutput(const QString& path, const QByteArray& bytes)
+{
+    if (!IsStandardOutput(path)) {
+        WriteFileOrThrow(path, bytes);
+        return;
+    }
+    // The bytes go out as they are, after whatever the text stream holds.
+    out.flush();
+    QIODevice* device = out.device();
+    if (device == nullptr || device->write(bytes) != bytes.size())
+        throw VeltraError(QStringLiteral("cannot write standard output: %1")
+                              .arg(device ? device->errorString() : QStringLiteral("no device")));
 }
 
 QString CliContext::databasePath(const QString& name) const
@@ -53,39 +68,72 @@ CliArguments::CliArguments(const QString& command, QStringList args,
             optionsEnded = true;
             continue;
         }
+        // "--name=value" is "--name value" in one argument.
+        const qsizetype equals = arg.startsWith(QLatin1String("--")) ? arg.indexOf(u'=') : -1;
+        const QString name = equals < 0 ? arg : arg.left(equals);
         const CliOption* option = nullptr;
         for (const CliOption& known : options) {
-            if (arg == QLatin1String(known.name))
+            if (name == QLatin1String(known.name))
                 option = &known;
         }
         if (!option)
-            throw CliUsageError(QStringLiteral("%1: unknown option \"%2\"").arg(command, arg));
-        if (m_values.contains(arg))
+            throw CliUsageError(QStringLiteral("%1: unknown option \"%2\"").arg(command, name));
+        if (m_values.contains(name))
             throw CliUsageError(
-                QStringLiteral("%1: option \"%2\" given more than once").arg(command, arg));
+                QStringLiteral("%1: option \"%2\" given more than once").arg(command, name));
         QString value;
-        if (option->value) {
+        if (!option->value) {
+            if (equals >= 0)
+                throw CliUsageError(QStringLiteral("%1: %2 takes no value").arg(command, name));
+        } else if (equals >= 0) {
+            value = arg.mid(equals + 1);
+            if (value.isEmpty() && !option->allowEmpty)
+                throw CliUsageError(QStringLiteral("%1: %2 needs %3")
+                                        .arg(command, name, QLatin1String(option->value)));
+        } else {
             if (i + 1 == args.size() || (args.at(i + 1).isEmpty() && !option->allowEmpty))
                 throw CliUsageError(QStringLiteral("%1: %2 needs %3")
-                                        .arg(command, arg, QLatin1String(option->value)));
+                                        .arg(command, name, QLatin1String(option->value)));
             value = args.at(++i);
         }
-        m_values.insert(arg, value);
+        m_values.insert(name, value);
     }
 }
 
 int CliArguments::boundedValue(const char* name, int min, int max, int fallback) const
 {
+    return int(boundedValue64(name, min, max, fallback));
+}
+
+qint64 CliArguments::boundedValue64(const char* name, qint64 min, qint64 max, qint64 fallback) const
+{
     if (!has(name))
         return fallback;
     bool ok = false;
-    const int number = value(name).toInt(&ok);
+    const qint64 number = value(name).toLongLong(&ok);
     if (!ok || number < min || number > max)
         throw CliUsageError(QStringLiteral("%1: %2 needs a whole number from %3 to %4")
                                 .arg(m_command, QLatin1String(name))
                                 .arg(min)
                                 .arg(max));
     return number;
+}
+
+QString CliArguments::choice(const char* name, const QStringList& choices,
+                             const QString& fallback) const
+{
+    if (!has(name))
+        return fallback;
+    const QString chosen = value(name);
+    if (!choices.contains(chosen)) {
+        QString list = choices.first();
+        for (qsizetype i = 1; i < choices.size(); ++i)
+            list += (i + 1 == choices.size() ? QStringLiteral(" or ") : QStringLiteral(", ")) +
+                    choices[i];
+        throw CliUsageError(QStringLiteral("%1: %2 needs %3, not \"%4\"")
+                                .arg(m_command, QLatin1String(name), list, chosen));
+    }
+    return chosen;
 }
 
 qint64 IdArgument(CliContext& context, const QString& command, const QString& text,

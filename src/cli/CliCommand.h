@@ -25,6 +25,10 @@ struct CliContext
 
     void printLine(const QString& line) { out << line << '\n'; }
     void printLines(const QStringList& lines);
+    /// Writes bytes to the file named by path through the safe write routine, or to
+    /// standard output when path is "-" (after the lines printed before). Throws
+    /// VeltraError naming the file and the reason.
+    void writeOutput(const QString& path, const QByteArray& bytes);
     /// A table file name given to a command: an absolute name as it is, a relative one
     /// resolved against dbDir.
     QString databasePath(const QString& name) const;
@@ -57,13 +61,20 @@ struct CliOption
     bool allowEmpty = false;
 };
 
+/// The file name "-" of an -o option: standard output.
+inline bool IsStandardOutput(const QString& path)
+{
+    return path == QLatin1String("-");
+}
+
 /// The arguments of one command, parsed by the one rule every command follows: an
 /// argument that starts with "-" (other than "-" itself and a number such as "-3") is an
 /// option and must be one of the command's; each option may be given once; an option
-/// with a value takes the next argument; "--" ends the options. Everything else is a
-/// positional argument, in order. Unknown and repeated options, a missing or empty value
-/// and more positional arguments than maxPositional throw CliUsageError, with the same
-/// messages for every command.
+/// with a value takes the next argument, or the text after "=" in "--name=value"; "--"
+/// ends the options. Everything else is a positional argument, in order. Unknown and
+/// repeated options, a missing or empty value, a value given to a flag and more
+/// positional arguments than maxPositional throw CliUsageError, with the same messages
+/// for every command.
 class CliArguments
 {
 public:
@@ -80,6 +91,10 @@ public:
     /// The option's value as a whole number within [min, max]; fallback when the option
     /// was not given. Anything else is a usage error naming the option and the range.
     int boundedValue(const char* name, int min, int max, int fallback) const;
+    qint64 boundedValue64(const char* name, qint64 min, qint64 max, qint64 fallback) const;
+    /// The option's value when it is one of choices; fallback when the option was not
+    /// given. Anything else is a usage error naming the option and the choices.
+    QString choice(const char* name, const QStringList& choices, const QString& fallback) const;
 
 private:
     QString m_command;
@@ -101,6 +116,10 @@ struct CliCommand
     /// What the command prints, in one line.
     const char* summary;
     CliHandler run;
+    /// The options the command takes, one per line: the option, blanks, what it does.
+    const char* options;
+    /// One command line that runs on the bundled sample database.
+    const char* example;
 };
 
 // --- handlers ---------------------------------------------------------------------------

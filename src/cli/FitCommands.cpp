@@ -13,6 +13,8 @@
 #include "util/VeltraError.h"
 #include "util/Workbook.h"
 
+#include <limits>
+
 namespace veltra {
 
 void RunFits(CliContext& context, QStringList args)
@@ -25,25 +27,20 @@ void RunFits(CliContext& context, QStringList args)
                                   {"--format", "text, json, csv or xlsx"},
                                   {"-o", "a file name"}},
                                  1);
-    int groupNo = 1;
-    if (arguments.has("--group")) {
-        bool ok = false;
-        groupNo = arguments.value("--group").toInt(&ok);
-        if (!ok)
-            throw CliUsageError(QStringLiteral("fits: N must be a whole number"));
-    }
-    const QString format =
-        arguments.has("--format") ? arguments.value("--format") : QStringLiteral("text");
-    if (format != u"json" && format != u"text" && format != u"csv" && format != u"xlsx")
-        throw CliUsageError(QStringLiteral("fits: the format is text, json, csv or xlsx"));
+    const int groupNo = arguments.boundedValue("--group", std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max(), 1);
+    const QString format = arguments.choice("--format",
+                                            {QStringLiteral("text"), QStringLiteral("json"),
+                                             QStringLiteral("csv"), QStringLiteral("xlsx")},
+                                            QStringLiteral("text"));
     const QString output = arguments.value("-o");
     const QString idText = arguments.at(0);
     if (idText.isNull())
         throw CliUsageError(usage);
-    // A workbook is no text for the terminal: it goes into a file, and only it does.
-    if ((format == u"xlsx") != !output.isEmpty())
-        throw CliUsageError(QStringLiteral("fits: --format xlsx needs -o FILE, and -o goes "
-                                           "with --format xlsx only"));
+    // A workbook is no text for the terminal: it goes into a file, or to standard output
+    // only when "-o -" asks for it.
+    if (format == u"xlsx" && output.isEmpty())
+        throw CliUsageError(QStringLiteral("fits: --format xlsx needs -o FILE"));
     const qint64 id = IdArgument(context, QStringLiteral("fits"), idText, usage);
 
     const std::unique_ptr<ReferenceDatabase> database = OpenParameterDataFile(context, id);
@@ -52,17 +49,24 @@ void RunFits(CliContext& context, QStringList args)
     if (groupNo < 1 || groupNo > dataFile.recordCount())
         throw VeltraError(NoAgeGroupMessage(groupNo, dataFile.recordCount()));
     const AgeGroupFits group = AnalyseAgeGroup(dataFile, groupNo - 1);
-    if (format == u"xlsx")
-        WriteWorkbookFile(output, FitTableWorkbook(BuildFitTable(group, false), group));
-    else if (format == u"json")
-        context.out << QString::fromUtf8(FitSummaryJson(QString::number(id), groupNo, group));
-    else if (format == u"csv")
+    QByteArray bytes;
+    if (format == u"xlsx") {
+        bytes = BuildWorkbook(FitTableWorkbook(BuildFitTable(group, false), group));
+    } else if (format == u"json") {
+        bytes = FitSummaryJson(QString::number(id), groupNo, group);
+    } else if (format == u"csv") {
         // CR LF after every line, as in the CSV file the distribution window saves.
         for (const QString& line : FitTableCsvLines(BuildFitTable(group, false)))
-            context.out << line << "\r\n";
+            bytes += line.toUtf8() + "\r\n";
+    } else {
+        for (const QString& line :
+             FitSummaryLines(QString::number(id), groupNo, dataFile.recordCount(), group))
+            bytes += line.toUtf8() + '\n';
+    }
+    if (output.isEmpty())
+        context.out << QString::fromUtf8(bytes);
     else
-        context.printLines(
-            FitSummaryLines(QString::number(id), groupNo, dataFile.recordCount(), group));
+        context.writeOutput(output, bytes);
 }
 
 } // namespace veltra

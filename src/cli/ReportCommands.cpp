@@ -9,6 +9,7 @@
 #include "reports/PdfExport.h"
 #include "tables/ResultTable.h"
 #include "util/ProtocolLog.h"
+#include "util/RtfWriter.h"
 #include "util/VeltraError.h"
 
 #include <QLocale>
@@ -55,6 +56,8 @@ void RunReport(CliContext& context, QStringList args)
 
     if (output.isEmpty())
         context.printLines(ReportPlainLines(*report.document));
+    else if (IsStandardOutput(output))
+        context.writeOutput(output, DocumentToRtf(*report.document, paper));
     else
         WriteReportFile(*report.document, output, paper);
 

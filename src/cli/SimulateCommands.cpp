@@ -9,10 +9,13 @@
 #include "scenario/Simulation.h"
 #include "scenario/SimulationOutput.h"
 #include "util/PageSetup.h"
+#include "util/RtfWriter.h"
 #include "util/SafeFile.h"
 #include "util/VeltraError.h"
+#include "util/Workbook.h"
 
 #include <QLocale>
+#include <QTextDocument>
 
 namespace veltra {
 
@@ -35,71 +38,53 @@ void RunSimulate(CliContext& context, QStringList args)
         "simulate needs a scenario file, and takes --check, --iterations N, --seed S, "
         "--threads T, --format text|json|csv|xlsx, --script r|python, --report FILE, "
         "--paper a4|letter and -o FILE");
-    QString path, format = QStringLiteral("text"), outputPath, script, reportPath;
-    std::optional<PaperSize> paper;
-    bool check = false;
-    RunOptions options;
-    options.databaseDir = context.dbDir;
-    auto whole = [](const QString& option, const QString& value, qint64 low, qint64 high) {
-        bool ok = false;
-        const qint64 number = value.toLongLong(&ok);
-        if (!ok || number < low || number > high)
-            throw CliUsageError(QStringLiteral("simulate: %1 takes a whole number from %2 to %3")
-                                    .arg(option)
-                                    .arg(low)
-                                    .arg(high));
-        return number;
-    };
-    while (!args.isEmpty()) {
-        const QString arg = args.takeFirst();
-        if (arg == u"--check") {
-            check = true;
-        } else if (arg == u"--iterations" || arg == u"--seed" || arg == u"--threads" ||
-                   arg == u"--format" || arg == u"--script" || arg == u"--report" ||
-                   arg == u"--paper" || arg == u"-o") {
-            if (args.isEmpty())
-                throw CliUsageError(QStringLiteral("simulate: ") + arg +
-                                    QStringLiteral(" needs a value"));
-            const QString value = args.takeFirst();
-            if (arg == u"--iterations")
-                options.iterations = whole(arg, value, 1, Scenario::MaxIterations);
-            else if (arg == u"--seed")
-                options.seed = quint64(whole(arg, value, 0, qint64(1) << 53));
-            else if (arg == u"--threads")
-                options.threads = int(whole(arg, value, 1, 64));
-            else if (arg == u"-o")
-                outputPath = value;
-            else if (arg == u"--script" && value != u"r" && value != u"python")
-                throw CliUsageError(QStringLiteral("simulate: the script is r or python"));
-            else if (arg == u"--script")
-                script = value;
-            else if (arg == u"--report")
-                reportPath = value;
-            else if (arg == u"--paper" && !(paper = ParsePaperSize(value)))
-                throw CliUsageError(QStringLiteral("simulate: --paper needs a4 or letter"));
-            else if (arg == u"--paper")
-                continue;
-            else if (value == u"text" || value == u"json" || value == u"csv" || value == u"xlsx")
-                format = value;
-            else
-                throw CliUsageError(
-                    QStringLiteral("simulate: the format is text, json, csv or xlsx"));
-        } else if (path.isNull() && !arg.startsWith(u'-')) {
-            path = arg;
-        } else {
-            throw CliUsageError(usage);
-        }
-    }
+    const CliArguments arguments(QStringLiteral("simulate"), std::move(args),
+                                 {{"--check"},
+                                  {"--iterations", "a whole number"},
+                                  {"--seed", "a whole number"},
+                                  {"--threads", "a whole number"},
+                                  {"--format", "text, json, csv or xlsx"},
+                                  {"--script", "r or python"},
+                                  {"--report", "a file name"},
+                                  {"--paper", "a4 or letter"},
+                                  {"-o", "a file name"}},
+                                 1);
+    const QString path = arguments.at(0);
     if (path.isNull())
         throw CliUsageError(usage);
+    const bool check = arguments.has("--check");
+    RunOptions options;
+    options.databaseDir = context.dbDir;
+    if (arguments.has("--iterations"))
+        options.iterations =
+            arguments.boundedValue64("--iterations", 1, Scenario::MaxIterations, 0);
+    // Seeds are whole numbers a JSON number holds exactly, as in the scenario file.
+    if (arguments.has("--seed"))
+        options.seed = quint64(arguments.boundedValue64("--seed", 0, qint64(1) << 53, 0));
+    if (arguments.has("--threads"))
+        options.threads = arguments.boundedValue("--threads", 1, 64, 1);
+    const QString format = arguments.choice("--format",
+                                            {QStringLiteral("text"), QStringLiteral("json"),
+                                             QStringLiteral("csv"), QStringLiteral("xlsx")},
+                                            QStringLiteral("text"));
+    const QString script =
+        arguments.choice("--script", {QStringLiteral("r"), QStringLiteral("python")}, {});
+    const QString outputPath = arguments.value("-o");
+    const QString reportPath = arguments.value("--report");
+    std::optional<PaperSize> paper;
+    if (arguments.has("--paper") && !(paper = ParsePaperSize(arguments.value("--paper"))))
+        throw CliUsageError(QStringLiteral("simulate: --paper needs a4 or letter"));
+
     if (format == u"xlsx" && outputPath.isEmpty())
         throw CliUsageError(QStringLiteral("simulate: --format xlsx needs -o FILE"));
-
-    if (!script.isEmpty() && (check || format != u"text" || !reportPath.isEmpty()))
+    if (arguments.has("--script") &&
+        (check || arguments.has("--format") || arguments.has("--report")))
         throw CliUsageError(
             QStringLiteral("simulate: --script takes no --check, --format or --report"));
-    if (!reportPath.isEmpty() && (check || format != u"text" || !outputPath.isEmpty()))
+    if (arguments.has("--report") && (check || arguments.has("--format") || arguments.has("-o")))
         throw CliUsageError(QStringLiteral("simulate: --report takes no --check, --format or -o"));
+    if (check && (arguments.has("--format") || arguments.has("-o")))
+        throw CliUsageError(QStringLiteral("simulate: --check takes no --format or -o"));
     if (paper && reportPath.isEmpty())
         throw CliUsageError(QStringLiteral("simulate: --paper goes with --report"));
 
@@ -117,11 +102,16 @@ void RunSimulate(CliContext& context, QStringList args)
             scenario.seed = *options.seed;
         bytes = ScenarioScript(scenario, context.dbDir, ParseScriptLanguage(script)).toUtf8();
     } else if (!reportPath.isEmpty()) {
-        WriteScenarioReport(RunScenario(scenario, options), reportPath,
-                            paper.value_or(LocalePaperSize(QLocale())));
+        const PaperSize paperSize = paper.value_or(LocalePaperSize(QLocale()));
+        const SimulationResult result = RunScenario(scenario, options);
+        if (IsStandardOutput(reportPath))
+            context.writeOutput(reportPath, DocumentToRtf(*BuildScenarioReport(result), paperSize));
+        else
+            WriteScenarioReport(result, reportPath, paperSize);
         return;
     } else if (format == u"xlsx") {
-        WriteWorkbookFile(outputPath, SimulationWorkbook(RunScenario(scenario, options)));
+        context.writeOutput(outputPath,
+                            BuildWorkbook(SimulationWorkbook(RunScenario(scenario, options))));
         return;
     } else {
         bytes = ResultBytes(RunScenario(scenario, options), format);
@@ -130,7 +120,7 @@ void RunSimulate(CliContext& context, QStringList args)
         context.out << QString::fromUtf8(bytes);
         return;
     }
-    WriteFileOrThrow(outputPath, bytes);
+    context.writeOutput(outputPath, bytes);
 }
 
 } // namespace veltra

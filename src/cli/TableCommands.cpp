@@ -14,6 +14,7 @@
 #include "util/GeneratorResult.h"
 #include "util/TextLines.h"
 #include "util/VeltraError.h"
+#include "util/Workbook.h"
 #include "util/uString.h"
 
 #include <QDateTime>
@@ -95,8 +96,6 @@ void RunTable(CliContext& context, QStringList args)
     if (haveColumns && columns.isEmpty())
         throw CliUsageError(QStringLiteral("table: --columns needs field names"));
     const QString output = arguments.value("-o");
-    if (!workbook && arguments.has("-o"))
-        throw CliUsageError(QStringLiteral("table: -o is for the xlsx form only"));
     if (file.isEmpty())
         throw CliUsageError(QStringLiteral("table: no DATAFILE given"));
     if (workbook && output.isEmpty())
@@ -124,10 +123,18 @@ void RunTable(CliContext& context, QStringList args)
         UpperCaseLines(options.fieldNames);
     options.sectionFieldNames = DefaultSectionFieldNames();
     if (workbook) {
-        WriteResultWorkbook(output, dataFile, options, WorkbookSource(context, file));
+        context.writeOutput(output, BuildWorkbook(ResultWorkbookSheets(
+                                        dataFile, options, WorkbookSource(context, file))));
         return;
     }
-    PrintResult(context, GenerateResultTable(dataFile, options));
+    const GeneratorResult result = GenerateResultTable(dataFile, options);
+    if (output.isEmpty()) {
+        PrintResult(context, result);
+        return;
+    }
+    // A file gets the whole table or nothing.
+    result.throwIfStopped();
+    context.writeOutput(output, (result.lines.join(u'\n') + u'\n').toUtf8());
 }
 
 void RunFormTab(CliContext& context, QStringList args)

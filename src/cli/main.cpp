@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <clocale>
+#include <csignal>
 #include <memory>
 #include <unistd.h>
 
@@ -27,5 +29,16 @@ int main(int argc, char* argv[])
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    return veltra::CliApp().run(QCoreApplication::arguments());
+    // Numbers the C library formats or reads (in the libraries below) follow the C locale;
+    // the program's own numbers take the user's decimal separator from QLocale.
+    std::setlocale(LC_NUMERIC, "C");
+    // A reader that goes away ends the program quietly, as it ends other filters, even
+    // when the parent had the signal ignored.
+    std::signal(SIGPIPE, SIG_DFL);
+    int status = 0;
+    {
+        veltra::CliApp cli;
+        status = cli.run(QCoreApplication::arguments());
+    }
+    return veltra::CloseStandardOutput(status);
 }

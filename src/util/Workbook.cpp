@@ -4,12 +4,17 @@
 #include "util/VeltraError.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
+#include <unzip.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <locale.h>
 #include <memory>
 
 namespace veltra {
@@ -119,6 +124,173 @@ QString DecimalsFormat(int decimals)
     return QStringLiteral("0.") + QString(decimals, u'0');
 }
 
+// While it lives, the C library formats and reads numbers on this thread as in the C
+// locale, whatever the process locale is. The writer formats its attributes with printf;
+// under a locale with a decimal comma it would write "65,5", which no reader takes.
+class CNumbersOnThisThread
+{
+public:
+    CNumbersOnThisThread() : m_c(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr)))
+    {
+        if (m_c == static_cast<locale_t>(nullptr))
+            throw VeltraError(QStringLiteral("Cannot build the workbook: no C locale for numbers"));
+        m_previous = uselocale(m_c);
+    }
+    ~CNumbersOnThisThread()
+    {
+        uselocale(m_previous);
+        freelocale(m_c);
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread&) = delete;
+    CNumbersOnThisThread& operator=(const CNumbersOnThisThread&) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_previous = LC_GLOBAL_LOCALE;
+};
+
+// The shortest text that reads back as exactly this finite double ("65.579", "1E-300",
+// "-1.7976931348623157E+308"): std::to_chars is locale-free and round-trips.
+QByteArray ExactNumberText(double value)
+{
+    char buffer[32];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    QByteArray text(buffer, result.ptr - buffer);
+    text.replace('e', 'E');
+    return text;
+}
+
+// The exact text of every numeric cell of one sheet, by the cell's name ("B12"). The
+// writer keeps only 16 significant digits of a number; its sheet is mended with these.
+using NumberTexts = QHash<QByteArray, QByteArray>;
+
+// The sheet XML with the value of every cell named in numbers replaced by its exact
+// text. A numeric cell is written as <c r="B12"[ s="N"]><v>TEXT</v></c>; a cell of
+// numbers that does not have that shape, or one that is missing, means the writer wrote
+// something unforeseen, and the workbook is refused rather than written with rounded
+// values.
+QByteArray WithExactNumbers(const QByteArray& xml, const NumberTexts& numbers, const QString& sheet)
+{
+    QByteArray mended;
+    mended.reserve(xml.size() + xml.size() / 8);
+    qsizetype done = 0;
+    qsizetype replaced = 0;
+    for (qsizetype at = xml.indexOf("<c r=\""); at >= 0; at = xml.indexOf("<c r=\"", at)) {
+        const qsizetype nameStart = at + 6;
+        const qsizetype nameEnd = xml.indexOf('"', nameStart);
+        const qsizetype tagEnd = nameEnd < 0 ? -1 : xml.indexOf('>', nameEnd);
+        if (tagEnd < 0)
+            break;
+        const QByteArray name = xml.mid(nameStart, nameEnd - nameStart);
+        at = tagEnd + 1;
+        const auto number = numbers.constFind(name);
+        if (number == numbers.constEnd())
+            continue;
+        const QByteArrayView tag(xml.constData() + nameEnd, tagEnd - nameEnd);
+        const qsizetype valueStart = tagEnd + 1 + 3;
+        const qsizetype valueEnd = xml.indexOf("</v>", valueStart);
+        if (tag.contains(" t=\"") || tag.endsWith('/') || xml.mid(tagEnd + 1, 3) != "<v>" ||
+            valueEnd < 0)
+            ThrowSheetError(sheet,
+                            QStringLiteral("cell %1: the writer did not write it as a number")
+                                .arg(QString::fromLatin1(name)));
+        mended.append(xml.constData() + done, valueStart - done);
+        mended.append(*number);
+        done = valueEnd;
+        at = valueEnd;
+        ++replaced;
+    }
+    if (replaced != numbers.size())
+        ThrowSheetError(sheet, QStringLiteral("%1 of its %2 numbers were not found in the "
+                                              "writer's sheet")
+                                   .arg(numbers.size() - replaced)
+                                   .arg(numbers.size()));
+    mended.append(xml.constData() + done, xml.size() - done);
+    return mended;
+}
+
+struct UnzipCloser
+{
+    void operator()(void* archive) const { unzClose(archive); }
+};
+struct ZipCloser
+{
+    void operator()(void* archive) const { zipClose(archive, nullptr); }
+};
+
+[[noreturn]] void ThrowArchiveError(const QString& what)
+{
+    throw VeltraError(QStringLiteral("Cannot build the workbook: %1").arg(what));
+}
+
+// Copies the archive at from to to, every member as it is but the sheets
+// ("xl/worksheets/sheetN.xml", N counting the sheets from 1), whose numbers are written
+// with their exact texts.
+void CopyWithExactNumbers(const QString& from, const QString& to,
+                          const QList<WorkbookSheet>& sheets, const QList<NumberTexts>& numbers)
+{
+    // A member larger than this is no sheet the writer can have made within Excel's limits.
+    constexpr uLong kMaxMemberSize = uLong(1) << 32;
+    constexpr qsizetype kChunk = qsizetype(1) << 30;
+    const QByteArray fromName = QFile::encodeName(from);
+    const QByteArray toName = QFile::encodeName(to);
+    std::unique_ptr<void, UnzipCloser> in(unzOpen(fromName.constData()));
+    if (!in)
+        ThrowArchiveError(QStringLiteral("the writer's archive cannot be opened"));
+    std::unique_ptr<void, ZipCloser> out(zipOpen(toName.constData(), APPEND_STATUS_CREATE));
+    if (!out)
+        ThrowArchiveError(QStringLiteral("the archive cannot be created"));
+
+    for (int status = unzGoToFirstFile(in.get()); status != UNZ_END_OF_LIST_OF_FILE;
+         status = unzGoToNextFile(in.get())) {
+        if (status != UNZ_OK)
+            ThrowArchiveError(QStringLiteral("the writer's archive cannot be read"));
+        unz_file_info info{};
+        char name[256];
+        if (unzGetCurrentFileInfo(in.get(), &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
+                UNZ_OK ||
+            info.uncompressed_size > kMaxMemberSize)
+            ThrowArchiveError(QStringLiteral("a member of the writer's archive cannot be read"));
+        QByteArray bytes(qsizetype(info.uncompressed_size), Qt::Uninitialized);
+        if (unzOpenCurrentFile(in.get()) != UNZ_OK)
+            ThrowArchiveError(QStringLiteral("\"%1\" cannot be opened").arg(QLatin1String(name)));
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const unsigned chunk = unsigned(std::min(bytes.size() - got, kChunk));
+            const int n = unzReadCurrentFile(in.get(), bytes.data() + got, chunk);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        if (unzCloseCurrentFile(in.get()) != UNZ_OK || got != bytes.size())
+            ThrowArchiveError(QStringLiteral("\"%1\" cannot be read").arg(QLatin1String(name)));
+
+        const QByteArray member(name);
+        for (qsizetype s = 0; s < sheets.size(); ++s) {
+            if (member == "xl/worksheets/sheet" + QByteArray::number(s + 1) + ".xml")
+                bytes = WithExactNumbers(bytes, numbers[s], sheets[s].name);
+        }
+
+        zip_fileinfo zipInfo{};
+        zipInfo.tmz_date.tm_sec = info.tmu_date.tm_sec;
+        zipInfo.tmz_date.tm_min = info.tmu_date.tm_min;
+        zipInfo.tmz_date.tm_hour = info.tmu_date.tm_hour;
+        zipInfo.tmz_date.tm_mday = info.tmu_date.tm_mday;
+        zipInfo.tmz_date.tm_mon = info.tmu_date.tm_mon;
+        zipInfo.tmz_date.tm_year = info.tmu_date.tm_year;
+        bool written = zipOpenNewFileInZip(out.get(), name, &zipInfo, nullptr, 0, nullptr, 0,
+                                           nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK;
+        for (qsizetype put = 0; written && put < bytes.size(); put += kChunk) {
+            const unsigned chunk = unsigned(std::min(bytes.size() - put, kChunk));
+            written = zipWriteInFileInZip(out.get(), bytes.constData() + put, chunk) == ZIP_OK;
+        }
+        if (!written || zipCloseFileInZip(out.get()) != ZIP_OK)
+            ThrowArchiveError(QStringLiteral("\"%1\" cannot be written").arg(QLatin1String(name)));
+    }
+    if (zipClose(out.release(), nullptr) != ZIP_OK)
+        ThrowArchiveError(QStringLiteral("the archive cannot be closed"));
+}
+
 struct WorkbookCloser
 {
     void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
@@ -171,7 +343,8 @@ private:
     const QString& m_name;
 };
 
-void WriteSheet(lxw_workbook* workbook, lxw_worksheet* worksheet, const WorkbookSheet& sheet)
+void WriteSheet(lxw_workbook* workbook, lxw_worksheet* worksheet, const WorkbookSheet& sheet,
+                NumberTexts& numbers)
 {
     lxw_format* header = workbook_add_format(workbook);
     lxw_format* number = nullptr;
@@ -210,6 +383,7 @@ void WriteSheet(lxw_workbook* workbook, lxw_worksheet* worksheet, const Workbook
                 const double x = value.toDouble();
                 if (std::isfinite(x)) {
                     writer.Number(r, c, x, isHeader ? header : number);
+                    numbers.insert(CellName(r, c).toLatin1(), ExactNumberText(x));
                     shown = ShownLength(x, sheet.decimals);
                 } else {
                     const QString text = NonFiniteText(x);
@@ -267,7 +441,9 @@ QByteArray BuildWorkbook(const QList<WorkbookSheet>& sheets)
     }
 
     // The writer puts the workbook into a named file, and its working files beside it,
-    // both in a private folder that disappears with this call.
+    // both in a private folder that disappears with this call. Its numbers are formatted
+    // in the C locale, then written again with every digit they need.
+    const CNumbersOnThisThread cNumbers;
     QTemporaryDir folder;
     if (!folder.isValid())
         throw VeltraError(QStringLiteral("Cannot build the workbook: no temporary folder: %1")
@@ -282,12 +458,13 @@ QByteArray BuildWorkbook(const QList<WorkbookSheet>& sheets)
     if (!workbook)
         throw VeltraError(QStringLiteral("Cannot build the workbook: the writer did not start"));
 
-    for (const WorkbookSheet& sheet : sheets) {
-        const QByteArray name = sheet.name.toUtf8();
+    QList<NumberTexts> numbers(sheets.size());
+    for (qsizetype s = 0; s < sheets.size(); ++s) {
+        const QByteArray name = sheets[s].name.toUtf8();
         lxw_worksheet* worksheet = workbook_add_worksheet(workbook.get(), name.constData());
         if (worksheet == nullptr)
-            ThrowSheetError(sheet.name, QStringLiteral("the writer refused the sheet"));
-        WriteSheet(workbook.get(), worksheet, sheet);
+            ThrowSheetError(sheets[s].name, QStringLiteral("the writer refused the sheet"));
+        WriteSheet(workbook.get(), worksheet, sheets[s], numbers[s]);
     }
 
     // workbook_close frees the workbook whatever its result.
@@ -295,7 +472,9 @@ QByteArray BuildWorkbook(const QList<WorkbookSheet>& sheets)
     if (closed != LXW_NO_ERROR)
         throw VeltraError(QStringLiteral("Cannot build the workbook: %1")
                               .arg(QString::fromUtf8(lxw_strerror(closed))));
-    QFile file(path);
+    const QString exactPath = folder.filePath(QStringLiteral("exact.xlsx"));
+    CopyWithExactNumbers(path, exactPath, sheets, numbers);
+    QFile file(exactPath);
     if (!file.open(QIODevice::ReadOnly))
         throw VeltraError(QStringLiteral("Cannot build the workbook: %1").arg(file.errorString()));
     QByteArray bytes = file.readAll();
@@ -307,10 +486,7 @@ QByteArray BuildWorkbook(const QList<WorkbookSheet>& sheets)
 
 void WriteWorkbookFile(const QString& path, const QList<WorkbookSheet>& sheets)
 {
-    const QByteArray bytes = BuildWorkbook(sheets);
-    const QString reason = WriteFileSafely(path, bytes);
-    if (!reason.isEmpty())
-        throw VeltraError(QStringLiteral("Cannot write \"%1\": %2").arg(path, reason));
+    WriteFileOrThrow(path, BuildWorkbook(sheets));
 }
 
 } // namespace veltra

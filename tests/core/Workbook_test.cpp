@@ -37,7 +37,11 @@ QList<WorkbookSheet> Sheets()
     source.name = QStringLiteral("Quelle äöü");
     source.headerRows = 0;
     source.rows = {{QStringLiteral("Variable"), QStringLiteral("BW")},
-                   {QStringLiteral("Value"), 0.1}};
+                   {QStringLiteral("Value"), 0.1},
+                   // Numbers that 16 significant digits do not give back.
+                   {QStringLiteral("Extremes"), -std::numeric_limits<double>::max(),
+                    std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                    0.1 + 0.2, 65.57899999999999, -1.0 / 3.0, 123456789012345680.0}};
     WorkbookSheet twoHeaders;
     twoHeaders.name = QStringLiteral("Two headers");
     twoHeaders.headerRows = 2;
@@ -132,6 +136,16 @@ void WorkbookTest::cells_data()
     QTest::newRow("second header row is bold")
         << 2 << 1 << 1 << "n" << QVariant(2.0) << general << true;
     QTest::newRow("no places") << 2 << 2 << 1 << "n" << QVariant(2.5) << "0" << false;
+    const QList<double> extremes{-std::numeric_limits<double>::max(),
+                                 std::numeric_limits<double>::max(),
+                                 std::numeric_limits<double>::min(),
+                                 0.1 + 0.2,
+                                 65.57899999999999,
+                                 -1.0 / 3.0,
+                                 123456789012345680.0};
+    for (int i = 0; i < extremes.size(); ++i)
+        QTest::addRow("exact %s", qPrintable(QString::number(extremes[i], 'g', 17)))
+            << 1 << 2 << i + 1 << "n" << QVariant(extremes[i]) << general << false;
 }
 
 void WorkbookTest::cells()
@@ -152,11 +166,10 @@ void WorkbookTest::cells()
     if (!value.isValid()) {
         QVERIFY2(read.isNull(), qPrintable(read.toVariant().toString()));
     } else if (value.typeId() == QMetaType::Double) {
-        // The writer keeps 16 significant digits, one more than a spreadsheet shows.
-        const double expected = value.toDouble();
+        // Every number reads back as the same double, bit for bit.
         QVERIFY2(read.isDouble(), qPrintable(read.toVariant().toString()));
-        QVERIFY2(std::abs(read.toDouble() - expected) <= 1e-15 * std::abs(expected),
-                 qPrintable(QString::number(read.toDouble(), 'g', 17)));
+        QCOMPARE(QString::number(read.toDouble(), 'g', 17),
+                 QString::number(value.toDouble(), 'g', 17));
     } else {
         QCOMPARE(read.toVariant(), value);
     }
@@ -252,7 +265,7 @@ void WorkbookTest::writeFailureNamesTheFile()
         WriteWorkbookFile(path, Sheets());
         QFAIL("no error");
     } catch (const VeltraError& error) {
-        QVERIFY2(error.message().startsWith(QStringLiteral("Cannot write \"%1\": ").arg(path)),
+        QVERIFY2(error.message().startsWith(QStringLiteral("cannot write \"%1\": ").arg(path)),
                  qPrintable(error.message()));
     }
     QVERIFY(!QFile::exists(path));
