@@ -13,6 +13,7 @@
 #include "util/VeltraError.h"
 
 #include <QLocale>
+#include <optional>
 
 namespace veltra {
 
@@ -109,6 +110,7 @@ void RunSimulate(CliContext& context, QStringList args)
         return;
     }
     QByteArray bytes;
+    std::optional<SimulationResult> result;
     if (!script.isEmpty()) {
         // The script runs the scenario as this command would, with its overrides.
         if (options.iterations)
@@ -116,21 +118,25 @@ void RunSimulate(CliContext& context, QStringList args)
         if (options.seed)
             scenario.seed = *options.seed;
         bytes = ScenarioScript(scenario, context.dbDir, ParseScriptLanguage(script)).toUtf8();
-    } else if (!reportPath.isEmpty()) {
-        WriteScenarioReport(RunScenario(scenario, options), reportPath,
-                            paper.value_or(LocalePaperSize(QLocale())));
-        return;
-    } else if (format == u"xlsx") {
-        WriteWorkbookFile(outputPath, SimulationWorkbook(RunScenario(scenario, options)));
-        return;
     } else {
-        bytes = ResultBytes(RunScenario(scenario, options), format);
+        result = RunScenario(scenario, options);
+        if (!reportPath.isEmpty())
+            WriteScenarioReport(*result, reportPath, paper.value_or(LocalePaperSize(QLocale())));
+        else if (format == u"xlsx")
+            WriteWorkbookFile(outputPath, SimulationWorkbook(*result));
+        else
+            bytes = ResultBytes(*result, format);
     }
-    if (outputPath.isEmpty()) {
-        context.out << QString::fromUtf8(bytes);
-        return;
+    if (reportPath.isEmpty() && format != u"xlsx") {
+        if (outputPath.isEmpty())
+            context.out << QString::fromUtf8(bytes);
+        else
+            WriteFileOrThrow(outputPath, bytes);
     }
-    WriteFileOrThrow(outputPath, bytes);
+    // A result whose every run failed is still written, with each run's error; then the
+    // command fails.
+    if (result && !NoResultReason(*result).isEmpty())
+        throw VeltraError(NoResultReason(*result));
 }
 
 } // namespace veltra

@@ -118,6 +118,7 @@ private:
     QPushButton* bRun;
     QPushButton* bCancel;
     QProgressBar* pbProgress;
+    QLabel* lRunMessage;
     QTableWidget* tResults;
     QTabWidget* twCharts;
     QChartView* cvProfile;
