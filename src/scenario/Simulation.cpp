@@ -462,9 +462,10 @@ OrderInterval OrderStatisticRanks(qint64 n, double level, double confidence)
 {
     const double tail = (1 - confidence) / 2;
     const boost::math::binomial_distribution<> count(double(n), level);
-    // The smallest j in [0, n] with P(B <= j) > bound (P(B <= n) = 1 ends the search).
+    // The smallest j in [0, n] whose P(B <= j) passes the test; both tests pass at
+    // P(B <= n) = 1. P(B <= j) grows with j, so a bisection finds it.
     auto firstAbove = [&](auto above) {
-        qint64 lo = -1, hi = n; // above(lo) fails (or lo = -1), above(hi) holds
+        qint64 lo = -1, hi = n; // the test fails at lo (or lo = -1) and passes at hi
         while (hi - lo > 1) {
             const qint64 mid = lo + (hi - lo) / 2;
             if (above(boost::math::cdf(count, double(mid))))
