@@ -93,34 +93,38 @@ void RunSimulate(CliContext& context, QStringList args)
         context.printLines(CheckScenario(scenario, context.dbDir));
         return;
     }
-    QByteArray bytes;
     if (!script.isEmpty()) {
         // The script runs the scenario as this command would, with its overrides.
         if (options.iterations)
             scenario.iterations = *options.iterations;
         if (options.seed)
             scenario.seed = *options.seed;
-        bytes = ScenarioScript(scenario, context.dbDir, ParseScriptLanguage(script)).toUtf8();
-    } else if (!reportPath.isEmpty()) {
+        const QByteArray bytes =
+            ScenarioScript(scenario, context.dbDir, ParseScriptLanguage(script)).toUtf8();
+        if (outputPath.isEmpty())
+            context.out << QString::fromUtf8(bytes);
+        else
+            context.writeOutput(outputPath, bytes);
+        return;
+    }
+    const SimulationResult result = RunScenario(scenario, options);
+    if (!reportPath.isEmpty()) {
         const PaperSize paperSize = paper.value_or(LocalePaperSize(QLocale()));
-        const SimulationResult result = RunScenario(scenario, options);
         if (IsStandardOutput(reportPath))
             context.writeOutput(reportPath, DocumentToRtf(*BuildScenarioReport(result), paperSize));
         else
             WriteScenarioReport(result, reportPath, paperSize);
-        return;
     } else if (format == u"xlsx") {
-        context.writeOutput(outputPath,
-                            BuildWorkbook(SimulationWorkbook(RunScenario(scenario, options))));
-        return;
+        context.writeOutput(outputPath, BuildWorkbook(SimulationWorkbook(result)));
+    } else if (outputPath.isEmpty()) {
+        context.out << QString::fromUtf8(ResultBytes(result, format));
     } else {
-        bytes = ResultBytes(RunScenario(scenario, options), format);
+        context.writeOutput(outputPath, ResultBytes(result, format));
     }
-    if (outputPath.isEmpty()) {
-        context.out << QString::fromUtf8(bytes);
-        return;
-    }
-    context.writeOutput(outputPath, bytes);
+    // A result whose every run failed is still written, with each run's error; then the
+    // command fails.
+    if (const QString reason = NoResultReason(result); !reason.isEmpty())
+        throw VeltraError(reason);
 }
 
 } // namespace veltra

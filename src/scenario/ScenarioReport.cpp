@@ -116,6 +116,18 @@ QString UserSource(const ScenarioInput& input)
     return text;
 }
 
+// An interval as a cell of the result table: "low - high", or the bound it has.
+QString IntervalCell(const OrderInterval& interval)
+{
+    if (interval.lowOpen() && interval.highOpen())
+        return QStringLiteral("open");
+    if (interval.highOpen())
+        return QStringLiteral("above ") + Short(interval.low);
+    if (interval.lowOpen())
+        return QStringLiteral("below ") + Short(interval.high);
+    return Short(interval.low) + QStringLiteral(" - ") + Short(interval.high);
+}
+
 // The first origin any run found for input i.
 const InputOrigin* FirstOrigin(const SimulationResult& result, qsizetype i)
 {
@@ -232,13 +244,22 @@ std::unique_ptr<QTextDocument> BuildScenarioReport(const SimulationResult& resul
         for (qsizetype k = 0; k < run.percentiles.size(); ++k)
             (k < half ? a : b) << Short(run.percentiles.at(k));
         for (const OrderInterval& interval : run.intervals)
-            b << Short(interval.low) + QStringLiteral(" - ") + Short(interval.high);
+            b << IntervalCell(interval);
         firstRows << a;
         secondRows << b;
     }
     report.table(first, firstRows, 2);
     report.line(QString());
     report.table(second, secondRows, 1);
+    report.line(QString());
+    report.line(
+        QStringLiteral("The 95 % intervals of P95 and P99 lie between two of a run's sorted "
+                       "values, chosen by the binomial distribution without assuming the "
+                       "output's distribution. \"above x\" or \"below x\" marks a bound "
+                       "that is open: %1. They take the draws as independent; under Latin "
+                       "hypercube sampling they are conservative.")
+            .arg(OpenIntervalReason),
+        ReportBlockKind::Prose);
     report.line(QString());
 
     for (const RunResult& run : result.runs) {

@@ -196,32 +196,14 @@ void ImposeCorrelations(std::vector<SampledInput*>& columns, const Eigen::Matrix
         columns[size_t(c)]->rank = std::move(newRanks[size_t(c)]);
 }
 
-// The 95 % distribution-free interval of the level-quantile between two order
-// statistics: the number B of values at or below the quantile is binomial(n, level).
+// The interval of the level-quantile of the sorted values (see OrderStatisticRanks).
 OrderInterval Interval(const std::vector<double>& sorted, double level)
 {
-    const qint64 n = qint64(sorted.size());
-    const boost::math::binomial_distribution<> count(double(n), level);
-    // The largest j with P(B <= j) <= 0.025 and the smallest with P(B <= j) >= 0.975.
-    auto search = [&](auto below) {
-        qint64 lo = -1, hi = n; // below(lo) holds, below(hi) fails
-        while (hi - lo > 1) {
-            const qint64 mid = lo + (hi - lo) / 2;
-            if (below(boost::math::cdf(count, double(mid))))
-                lo = mid;
-            else
-                hi = mid;
-        }
-        return lo;
-    };
-    const qint64 lowJ = search([](double p) { return p <= 0.025; });
-    const qint64 highJ = search([](double p) { return p < 0.975; }) + 1;
-    OrderInterval interval;
-    interval.level = level;
-    interval.lowRank = std::clamp<qint64>(lowJ + 1, 1, n);
-    interval.highRank = std::clamp<qint64>(highJ + 1, 1, n);
-    interval.low = sorted[size_t(interval.lowRank - 1)];
-    interval.high = sorted[size_t(interval.highRank - 1)];
+    OrderInterval interval = OrderStatisticRanks(qint64(sorted.size()), level);
+    if (!interval.lowOpen())
+        interval.low = sorted[size_t(interval.lowRank - 1)];
+    if (!interval.highOpen())
+        interval.high = sorted[size_t(interval.highRank - 1)];
     return interval;
 }
 
@@ -474,6 +456,34 @@ QList<PlannedRun> PlanScenario(const Scenario& scenario, const QString& database
         runs << run;
     }
     return runs;
+}
+
+OrderInterval OrderStatisticRanks(qint64 n, double level, double confidence)
+{
+    const double tail = (1 - confidence) / 2;
+    const boost::math::binomial_distribution<> count(double(n), level);
+    // The smallest j in [0, n] whose P(B <= j) passes the test; both tests pass at
+    // P(B <= n) = 1. P(B <= j) grows with j, so a bisection finds it.
+    auto firstAbove = [&](auto above) {
+        qint64 lo = -1, hi = n; // the test fails at lo (or lo = -1) and passes at hi
+        while (hi - lo > 1) {
+            const qint64 mid = lo + (hi - lo) / 2;
+            if (above(boost::math::cdf(count, double(mid))))
+                hi = mid;
+            else
+                lo = mid;
+        }
+        return hi;
+    };
+    // l - 1 is the largest j with P(B <= j) <= tail: one below the first j above it.
+    const qint64 low = firstAbove([tail](double p) { return p > tail; });
+    // u - 1 is the smallest j with P(B <= j) >= 1 - tail.
+    const qint64 high = firstAbove([tail](double p) { return p >= 1 - tail; }) + 1;
+    OrderInterval interval;
+    interval.level = level;
+    interval.lowRank = low >= 1 ? low : 0;
+    interval.highRank = high <= n ? high : 0;
+    return interval;
 }
 
 double CounterUniform(quint64 seed, quint64 stream, quint64 index)
@@ -736,6 +746,21 @@ SimulationResult RunScenario(const Scenario& scenario, const RunOptions& options
         result.runs << run;
     }
     return result;
+}
+
+QString NoResultReason(const SimulationResult& result)
+{
+    for (const RunResult& run : result.runs)
+        if (run.error.isEmpty())
+            return QString();
+    if (result.runs.size() == 1 && !result.runs.first().group)
+        return QStringLiteral("the run produced no result: ") + result.runs.first().error;
+    QString reason = QStringLiteral("no age group produced a result");
+    if (!result.runs.isEmpty()) {
+        const RunResult& first = result.runs.first();
+        reason += QStringLiteral("; group %1: ").arg(first.group.value_or(0)) + first.error;
+    }
+    return reason;
 }
 
 QStringList CheckScenario(const Scenario& scenario, const QString& databaseDir)

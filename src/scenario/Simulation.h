@@ -40,13 +40,20 @@ struct RunOptions
     const std::atomic<bool>* cancel = nullptr;
 };
 
-/// A distribution-free interval between two order statistics.
+/// The confidence of the distribution-free intervals of a run's percentiles.
+inline constexpr double IntervalConfidence = 0.95;
+
+/// A distribution-free interval of a percentile between two order statistics. A bound
+/// the iterations are too few for is open: its rank is 0 and its value NaN.
 struct OrderInterval
 {
     double level = 0; ///< the percentile level it holds (0.95, 0.99)
     double low = std::numeric_limits<double>::quiet_NaN();
     double high = std::numeric_limits<double>::quiet_NaN();
-    qint64 lowRank = 0, highRank = 0; ///< 1-based order statistics
+    qint64 lowRank = 0, highRank = 0; ///< 1-based order statistics; 0 for an open bound
+
+    bool lowOpen() const { return lowRank == 0; }
+    bool highOpen() const { return highRank == 0; }
 };
 
 /// Where a database input of a run draws from: its parameter row and age group.
@@ -106,6 +113,11 @@ struct SimulationResult
     bool cancelled = false;
 };
 
+/// Why the result holds no numbers: empty when at least one run produced a result;
+/// otherwise "no age group produced a result; group 3: <that run's error>" (or "the run
+/// produced no result: ..." for a scenario of one run), naming the first run's error.
+QString NoResultReason(const SimulationResult& result);
+
 /// One run as planned before sampling: the lead group and each input's distribution.
 struct PlannedRun
 {
@@ -145,6 +157,18 @@ QStringList CheckScenario(const Scenario& scenario, const QString& databaseDir);
 /// is not finite.
 RunResult SimulateMarginals(const Scenario& scenario, const QList<Marginal>& marginals,
                             const RunOptions& options);
+
+/// The ranks of the order statistics X(l) <= X(u) of n values whose interval holds the
+/// level-quantile q with at least the given confidence, with no assumption on the
+/// distribution. With B ~ Binomial(n, level), the count of values below q,
+/// P(X(l) <= q <= X(u)) = P(l <= B <= u - 1); each side is kept to (1 - confidence) / 2:
+/// l is the largest rank with P(B <= l - 1) <= (1 - confidence) / 2 and u the smallest
+/// with P(B >= u) <= (1 - confidence) / 2. A rank below 1 or above n leaves that bound
+/// open (rank 0); the interval then holds q from the other bound on with at least
+/// 1 - (1 - confidence) / 2. The values are NaN: the caller reads them from its sorted
+/// values. The draws are taken as independent; for Latin hypercube samples, which
+/// spread more evenly, the interval is conservative.
+OrderInterval OrderStatisticRanks(qint64 n, double level, double confidence = IntervalConfidence);
 
 /// The uniform number (0 < u < 1) of the generator at (seed, stream, index): SplitMix64
 /// applied to a counter, the stream's key itself mixed from the seed.

@@ -50,11 +50,63 @@ QString CsvCell(const QString& text)
     return u'"' + quoted + u'"';
 }
 
+QString ConfidenceLabel()
+{
+    return QString::number(IntervalConfidence * 100, 'g', 6) + QStringLiteral(" %");
+}
+
+// One line of the text output for an interval; an open bound is said in words.
+QString IntervalLine(const OrderInterval& interval)
+{
+    QString text = ConfidenceLabel() + QStringLiteral(" interval of ") +
+                   LevelLabel(interval.level) + QStringLiteral(": ");
+    if (!interval.lowOpen() && !interval.highOpen())
+        return text + QStringLiteral("%1 to %2 (order statistics %3 and %4)")
+                          .arg(Short(interval.low), Short(interval.high))
+                          .arg(interval.lowRank)
+                          .arg(interval.highRank);
+    if (interval.lowOpen() && interval.highOpen())
+        return text + QStringLiteral("open on both sides (") + OpenIntervalReason + u')';
+    if (interval.highOpen())
+        return text + QStringLiteral("above %1 (%2; order statistic %3)")
+                          .arg(Short(interval.low), OpenIntervalReason)
+                          .arg(interval.lowRank);
+    return text + QStringLiteral("below %1 (%2; order statistic %3)")
+                      .arg(Short(interval.high), OpenIntervalReason)
+                      .arg(interval.highRank);
+}
+
+// A bound of an interval as JSON: its value and rank, or null with a sibling
+// "<key>_status" saying why, as the other JSON outputs mark a missing number.
+void InsertBound(QJsonObject& object, const QString& key, bool open, double value, qint64 rank)
+{
+    if (open) {
+        object.insert(key, QJsonValue::Null);
+        object.insert(key + QStringLiteral("_rank"), QJsonValue::Null);
+        object.insert(key + QStringLiteral("_status"),
+                      QStringLiteral("open: ") + OpenIntervalReason);
+        return;
+    }
+    object.insert(key, JsonNumber(value));
+    object.insert(key + QStringLiteral("_rank"), double(rank));
+}
+
 } // namespace
 
 QString LevelLabel(double level)
 {
     return PercentileLabel(level);
+}
+
+QString IntervalStatus(const OrderInterval& interval)
+{
+    if (interval.lowOpen() && interval.highOpen())
+        return QStringLiteral("both bounds open: ") + OpenIntervalReason;
+    if (interval.lowOpen())
+        return QStringLiteral("lower bound open: ") + OpenIntervalReason;
+    if (interval.highOpen())
+        return QStringLiteral("upper bound open: ") + OpenIntervalReason;
+    return QString();
 }
 
 QStringList SimulationLines(const SimulationResult& result)
@@ -90,10 +142,7 @@ QStringList SimulationLines(const SimulationResult& result)
                          Short(run.percentiles.value(i));
         lines << QStringLiteral("  ") + cells.join(QStringLiteral(", "));
         for (const OrderInterval& interval : run.intervals)
-            lines << QStringLiteral("  95 % interval of %1: %2 to %3 (order statistics %4 and %5)")
-                         .arg(LevelLabel(interval.level), Short(interval.low), Short(interval.high))
-                         .arg(interval.lowRank)
-                         .arg(interval.highRank);
+            lines << QStringLiteral("  ") + IntervalLine(interval);
         QStringList sensitivity;
         for (const auto& [name, rho] : run.sensitivity)
             sensitivity << name + QStringLiteral(" = ") + Short(rho);
@@ -145,12 +194,14 @@ QByteArray SimulationJson(const SimulationResult& result)
                                JsonNumber(run.percentiles.value(i)));
         object.insert(QStringLiteral("percentiles"), percentiles);
         QJsonObject ci;
-        for (const OrderInterval& interval : run.intervals)
-            ci.insert(LevelKey(interval.level),
-                      QJsonObject{{QStringLiteral("low"), JsonNumber(interval.low)},
-                                  {QStringLiteral("high"), JsonNumber(interval.high)},
-                                  {QStringLiteral("low_rank"), double(interval.lowRank)},
-                                  {QStringLiteral("high_rank"), double(interval.highRank)}});
+        for (const OrderInterval& interval : run.intervals) {
+            QJsonObject bounds;
+            InsertBound(bounds, QStringLiteral("low"), interval.lowOpen(), interval.low,
+                        interval.lowRank);
+            InsertBound(bounds, QStringLiteral("high"), interval.highOpen(), interval.high,
+                        interval.highRank);
+            ci.insert(LevelKey(interval.level), bounds);
+        }
         object.insert(QStringLiteral("ci"), ci);
         QJsonObject sensitivity;
         for (const auto& [name, rho] : run.sensitivity)
@@ -177,13 +228,16 @@ QStringList SimulationTableHeader()
                        QStringLiteral("sd")};
     for (double level : SimulationLevels)
         header << LevelLabel(level);
-    header << QStringLiteral("P95 low") << QStringLiteral("P95 high") << QStringLiteral("P99 low")
-           << QStringLiteral("P99 high") << QStringLiteral("error");
+    for (const QString& level : {QStringLiteral("P95"), QStringLiteral("P99")})
+        header << level + QStringLiteral(" low") << level + QStringLiteral(" high")
+               << level + QStringLiteral(" status");
+    header << QStringLiteral("error");
     return header;
 }
 
 QList<QStringList> SimulationTableRows(const SimulationResult& result)
 {
+    const qsizetype columns = SimulationTableHeader().size();
     QList<QStringList> rows;
     for (const RunResult& run : result.runs) {
         QStringList row{run.group ? QString::number(*run.group) : QString(), run.caption,
@@ -193,10 +247,10 @@ QList<QStringList> SimulationTableRows(const SimulationResult& result)
             for (double value : run.percentiles)
                 row << Exact(value);
             for (const OrderInterval& interval : run.intervals)
-                row << Exact(interval.low) << Exact(interval.high);
+                row << Exact(interval.low) << Exact(interval.high) << IntervalStatus(interval);
             row << QString();
         } else {
-            for (int i = 0; i < 3 + SimulationLevels.size() + 4; ++i)
+            while (row.size() < columns - 1)
                 row << QString();
             row << run.error;
         }
@@ -217,6 +271,7 @@ QList<WorkbookSheet> SimulationWorkbook(const SimulationResult& result)
     inputs.name = QStringLiteral("Inputs");
     inputs.rows << QList<QVariant>{QStringLiteral("group"), QStringLiteral("input")};
     auto number = [](double value) { return std::isnan(value) ? QVariant() : QVariant(value); };
+    const qsizetype columns = header.size();
     for (const RunResult& run : result.runs) {
         const QVariant group = run.group ? QVariant(*run.group) : QVariant();
         QList<QVariant> row{group, run.caption, number(run.ageMin), number(run.ageMax)};
@@ -224,11 +279,14 @@ QList<WorkbookSheet> SimulationWorkbook(const SimulationResult& result)
             row << QVariant(run.n) << run.mean << run.sd;
             for (double value : run.percentiles)
                 row << value;
-            for (const OrderInterval& interval : run.intervals)
-                row << interval.low << interval.high;
+            for (const OrderInterval& interval : run.intervals) {
+                const QString status = IntervalStatus(interval);
+                row << number(interval.low) << number(interval.high)
+                    << (status.isEmpty() ? QVariant() : QVariant(status));
+            }
             row << QVariant();
         } else {
-            for (int i = 0; i < 3 + SimulationLevels.size() + 4; ++i)
+            while (row.size() < columns - 1)
                 row << QVariant();
             row << run.error;
         }

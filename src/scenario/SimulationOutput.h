@@ -13,14 +13,24 @@ namespace veltra {
 /// The column label of a level: "P01", "P97.5", "P99.9".
 QString LevelLabel(double level);
 
+/// Why a bound of a percentile's interval is open.
+inline const QString OpenIntervalReason =
+    QStringLiteral("too few iterations for a closed interval");
+
+/// Which bounds of the interval are open and why ("upper bound open: too few iterations
+/// for a closed interval"); empty for a closed interval.
+QString IntervalStatus(const OrderInterval& interval);
+
 /// The result as the viewer's result view and `simulate --format text` show it: a head
 /// (scenario, iterations, seed, sampling), then one block per run.
 QStringList SimulationLines(const SimulationResult& result);
 
 /// The result as JSON: "schema", "name", "seed", "iterations", "sampling", "runs" (one
 /// object a run: "group", "age_min", "age_max", "n", "mean", "sd", "percentiles" keyed
-/// "0.01" ... "0.999", "ci", "sensitivity", "achieved", "sources", or "error"). The time
-/// taken is left out, so the same scenario and seed give the same bytes.
+/// "0.01" ... "0.999", "ci", "sensitivity", "achieved", "sources", or "error"). "ci" holds
+/// per level "low", "high", "low_rank" and "high_rank"; an open bound is null with a
+/// sibling "low_status" or "high_status" saying why. The time taken is left out, so the
+/// same scenario and seed give the same bytes.
 QByteArray SimulationJson(const SimulationResult& result);
 
 /// The result table as CSV: a header line, then one line a run.

@@ -1,6 +1,7 @@
 // The scenario report written as RTF and PDF and read back by independent readers
 // (unrtf, pdftotext, pdfinfo): the scenario's settings, its inputs with their sources, the
-// correlations, and every number of the text output's result lines, on either paper.
+// correlations, and every number of the text output's result lines, on either paper; an
+// interval bound the iterations leave open, in words.
 #include "scenario/ScenarioReport.h"
 #include "scenario/SimulationOutput.h"
 
@@ -9,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace veltra;
 
@@ -117,6 +119,32 @@ private Q_SLOTS:
         } else {
             QVERIFY(text.contains(QStringLiteral("RESULTS")));
         }
+    }
+
+    // At 50 iterations no order statistic closes the intervals of P95 and P99 from above:
+    // the result table gives the lower bound in words, and the note below it says why.
+    void openIntervalBoundsAreSaid()
+    {
+        const Scenario scenario =
+            ReadScenario(R"j({"schema": 1, "name": "Few", "formula": "A * B", "iterations": 50,
+            "seed": 3, "sampling": "random", "inputs": [
+            {"name": "A", "distribution": "lognormal", "gm": 30, "gsd": 2.5},
+            {"name": "B", "distribution": "uniform", "min": 1, "max": 2}]})j",
+                         QStringLiteral("test"));
+        const SimulationResult result = RunScenario(scenario, RunOptions{});
+        const RunResult& run = result.runs.at(0);
+        QCOMPARE(run.intervals.size(), 2);
+        const QString text = Collapsed(BuildScenarioReport(result)->toPlainText());
+        for (const OrderInterval& interval : run.intervals) {
+            QVERIFY(interval.highOpen() && !interval.lowOpen());
+            const QString cell = QStringLiteral("above ") + QString::number(interval.low, 'g', 6);
+            QVERIFY2(text.contains(cell), qPrintable(QStringLiteral("not found: ") + cell));
+        }
+        for (const QString& piece :
+             {QStringLiteral("\"above x\" or \"below x\" marks a bound that is open: too few "
+                             "iterations for a closed interval"),
+              QStringLiteral("under Latin hypercube sampling they are conservative")})
+            QVERIFY2(text.contains(piece), qPrintable(QStringLiteral("not found: ") + piece));
     }
 };
 

@@ -1,7 +1,9 @@
 // Monte Carlo runs against exact results: products and quotients of lognormals, sums of
 // gammas with one scale, constants, the Latin hypercube's strata, imposed rank
 // correlations; the same numbers with any number of threads; the quantile table against
-// the exact inverse; age groups of the sample database and the faults of a run.
+// the exact inverse; the percentiles' intervals against the binomial distribution, open
+// where the iterations are too few; age groups of the sample database and the faults of
+// a run, and a result whose every run failed.
 #include "scenario/Simulation.h"
 #include "scenario/SimulationOutput.h"
 #include "util/VeltraError.h"
@@ -10,6 +12,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <boost/math/distributions/gamma.hpp>
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/triangular.hpp>
@@ -52,6 +55,25 @@ double PercentileAt(const RunResult& run, double level)
 double QuantileError(double p, qint64 n, double density)
 {
     return std::sqrt(p * (1 - p) / double(n)) / density;
+}
+
+// A run of X ~ uniform(0, 1) by plain random sampling: the output is the generator's
+// uniforms themselves, so its P-quantile is P.
+Scenario UniformScenario(qint64 iterations, quint64 seed)
+{
+    Scenario scenario = Parse(R"({"schema": 1, "formula": "X", "sampling": "random", "inputs": [
+        {"name": "X", "distribution": "uniform", "min": 0, "max": 1}]})");
+    scenario.iterations = iterations;
+    scenario.seed = seed;
+    return scenario;
+}
+
+const OrderInterval& IntervalOf(const RunResult& run, double level)
+{
+    for (const OrderInterval& interval : run.intervals)
+        if (interval.level == level)
+            return interval;
+    qFatal("no interval of %g", level);
 }
 
 GfFit GeneralF(double q, double m1, double m2, double lambda, double p)
@@ -316,6 +338,171 @@ private Q_SLOTS:
             QCOMPARE(tabulated.quantile(u), tabulated.exactQuantile(u));
     }
 
+    // The ranks against scipy's binomial distribution (binomial_ranks.py). The largest of
+    // n values lies below the P99 with probability 0.99^n, so the upper bound of the P99
+    // closes only from n = 368 on (0.99^367 = 0.02501 > 0.025); the smallest of n
+    // values lies above the P01 with probability 0.99^n.
+    void intervalRanksFollowTheBinomial_data()
+    {
+        QTest::addColumn<qint64>("n");
+        QTest::addColumn<double>("level");
+        QTest::addColumn<bool>("lowOpen");
+        QTest::addColumn<bool>("highOpen");
+        QTest::newRow("n=50 P99") << qint64(50) << 0.99 << false << true;
+        QTest::newRow("n=50 P95") << qint64(50) << 0.95 << false << true;
+        QTest::newRow("n=50 P01") << qint64(50) << 0.01 << true << false;
+        QTest::newRow("n=100 P99") << qint64(100) << 0.99 << false << true;
+        QTest::newRow("n=100 P95") << qint64(100) << 0.95 << false << false;
+        QTest::newRow("n=200 P99") << qint64(200) << 0.99 << false << true;
+        QTest::newRow("n=200 P95") << qint64(200) << 0.95 << false << false;
+        QTest::newRow("n=367 P99") << qint64(367) << 0.99 << false << true;
+        QTest::newRow("n=368 P99") << qint64(368) << 0.99 << false << false;
+        QTest::newRow("n=20000 P99") << qint64(20000) << 0.99 << false << false;
+        QTest::newRow("n=20000 P95") << qint64(20000) << 0.95 << false << false;
+        QTest::newRow("n=1 P95") << qint64(1) << 0.95 << true << true;
+        QTest::newRow("n=1000000 P99") << qint64(1000000) << 0.99 << false << false;
+    }
+    void intervalRanksFollowTheBinomial()
+    {
+        QFETCH(qint64, n);
+        QFETCH(double, level);
+        QFETCH(bool, lowOpen);
+        QFETCH(bool, highOpen);
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(VELTRA_TEST_DATA_DIR "/../core/binomial_ranks.py")});
+        QVERIFY2(python.waitForStarted(), "no /usr/bin/python3 (tools/install-deps.sh)");
+        python.write(QJsonDocument(QJsonArray{QJsonObject{{"n", double(n)},
+                                                          {"level", level},
+                                                          {"confidence", IntervalConfidence}}})
+                         .toJson());
+        python.closeWriteChannel();
+        QVERIFY(python.waitForFinished(120000));
+        QVERIFY2(python.exitCode() == 0,
+                 qPrintable(QString::fromUtf8(python.readAllStandardError()) +
+                            "\n(python3-scipy is installed by tools/install-deps.sh)"));
+        const QJsonObject scipy =
+            QJsonDocument::fromJson(python.readAllStandardOutput()).array().at(0).toObject();
+
+        const OrderInterval interval = OrderStatisticRanks(n, level);
+        QCOMPARE(interval.level, level);
+        QCOMPARE(interval.lowOpen(), lowOpen);
+        QCOMPARE(interval.highOpen(), highOpen);
+        QCOMPARE(scipy["low_rank"].isNull(), lowOpen);
+        QCOMPARE(scipy["high_rank"].isNull(), highOpen);
+        QCOMPARE(interval.lowRank, lowOpen ? 0 : qint64(scipy["low_rank"].toDouble()));
+        QCOMPARE(interval.highRank, highOpen ? 0 : qint64(scipy["high_rank"].toDouble()));
+        QVERIFY(std::isnan(interval.low) && std::isnan(interval.high));
+        QVERIFY2(scipy["coverage"].toDouble() >= IntervalConfidence,
+                 qPrintable(QString::number(scipy["coverage"].toDouble())));
+    }
+
+    // Over 2,000 seeds the interval holds the true percentile at least as often as it
+    // says, less three standard errors of the share (the largest of 50 values, once shown
+    // as the P99's upper bound, held it in 40 % of the runs). Each bound is the sorted
+    // output at its rank: with plain random sampling of uniform(0, 1) the output is the
+    // generator's own uniforms.
+    void intervalsHoldTheTruePercentile_data()
+    {
+        QTest::addColumn<qint64>("n");
+        QTest::addColumn<double>("level");
+        QTest::newRow("n=50 P99") << qint64(50) << 0.99;
+        QTest::newRow("n=50 P95") << qint64(50) << 0.95;
+        QTest::newRow("n=200 P99") << qint64(200) << 0.99;
+        QTest::newRow("n=200 P95") << qint64(200) << 0.95;
+    }
+    void intervalsHoldTheTruePercentile()
+    {
+        QFETCH(qint64, n);
+        QFETCH(double, level);
+        const int runs = 2000;
+        int held = 0;
+        for (int seed = 1; seed <= runs; ++seed) {
+            const Scenario scenario = UniformScenario(n, quint64(seed));
+            const OrderInterval& interval = IntervalOf(Simulate(scenario), level);
+            if (seed == 1) {
+                std::vector<double> sorted;
+                for (qint64 i = 0; i < n; ++i)
+                    sorted.push_back(CounterUniform(1, 0, quint64(i)));
+                std::sort(sorted.begin(), sorted.end());
+                QVERIFY(interval.lowOpen() || interval.low == sorted[size_t(interval.lowRank - 1)]);
+                QVERIFY(interval.highOpen() ||
+                        interval.high == sorted[size_t(interval.highRank - 1)]);
+                QCOMPARE(std::isnan(interval.low), interval.lowOpen());
+                QCOMPARE(std::isnan(interval.high), interval.highOpen());
+            }
+            if ((interval.lowOpen() || interval.low <= level) &&
+                (interval.highOpen() || level <= interval.high))
+                ++held;
+        }
+        const double share = double(held) / runs;
+        const double floor =
+            IntervalConfidence -
+            3 * std::sqrt(IntervalConfidence * (1 - IntervalConfidence) / double(runs));
+        QVERIFY2(share >= floor,
+                 qPrintable(QStringLiteral("held in %1 of %2").arg(held).arg(runs)));
+    }
+
+    // An open bound in every output: the text says "above", the JSON has null with a
+    // status beside it, the CSV and the workbook an empty cell and the reason in the
+    // status column.
+    void openBoundInEveryOutput()
+    {
+        SimulationResult result;
+        result.scenario = UniformScenario(50, 3);
+        result.runs << Simulate(result.scenario);
+        const OrderInterval& p99 = IntervalOf(result.runs.at(0), 0.99);
+        QCOMPARE(p99.lowRank, qint64(48));
+        QVERIFY(p99.highOpen());
+
+        QVERIFY2(SimulationLines(result).contains(
+                     QStringLiteral("  95 % interval of P99: above %1 (too few iterations for a "
+                                    "closed interval; order statistic 48)")
+                         .arg(QString::number(p99.low, 'g', 6))),
+                 qPrintable(SimulationLines(result).join(u'\n')));
+
+        const QJsonObject ci = QJsonDocument::fromJson(SimulationJson(result))
+                                   .object()["runs"]
+                                   .toArray()
+                                   .at(0)
+                                   .toObject()["ci"]
+                                   .toObject();
+        const QJsonObject json99 = ci["0.99"].toObject();
+        QCOMPARE(json99["low"].toDouble(), p99.low);
+        QCOMPARE(json99["low_rank"].toDouble(), 48.0);
+        QVERIFY(!json99.contains(QStringLiteral("low_status")));
+        QVERIFY(json99["high"].isNull() && json99["high_rank"].isNull());
+        QCOMPARE(json99["high_status"].toString(),
+                 QStringLiteral("open: too few iterations for a closed interval"));
+        QVERIFY(ci["0.95"].toObject()["high"].isNull());
+
+        const QStringList header = SimulationTableHeader();
+        const int low = int(header.indexOf(QStringLiteral("P99 low")));
+        const int high = int(header.indexOf(QStringLiteral("P99 high")));
+        const int status = int(header.indexOf(QStringLiteral("P99 status")));
+        QVERIFY(low >= 0 && high == low + 1 && status == low + 2);
+        const QString upperOpen =
+            QStringLiteral("upper bound open: too few iterations for a closed interval");
+        const QStringList csv = QString::fromUtf8(SimulationCsv(result)).split(u'\n');
+        QCOMPARE(csv.at(0).split(u','), header);
+        const QStringList cells = csv.at(1).split(u',');
+        QCOMPARE(cells.size(), header.size());
+        QCOMPARE(cells.at(low).toDouble(), p99.low);
+        QCOMPARE(cells.at(high), QString());
+        QCOMPARE(cells.at(status), upperOpen);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("open.xlsx"));
+        WriteWorkbookFile(path, SimulationWorkbook(result));
+        QString error;
+        const QJsonObject book = fixture::ReadWorkbook(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QJsonObject sheet = book["sheets"].toArray().at(0).toObject();
+        QCOMPARE(fixture::WorkbookCell(sheet, 1, low)["value"].toDouble(), p99.low);
+        QVERIFY(fixture::WorkbookCell(sheet, 1, high)["value"].isNull());
+        QCOMPARE(fixture::WorkbookCell(sheet, 1, status)["value"].toString(), upperOpen);
+    }
+
     // Every age group of body weight (ID 1001) leads; the second input (ID 1004, adults
     // from 18) covers only the groups whose mid-age it holds.
     void ageGroupsOfTheSample()
@@ -475,6 +662,52 @@ private Q_SLOTS:
         QVERIFY2(run.error.startsWith(QStringLiteral(
                      "D: its distribution cannot be computed with these parameters in iteration")),
                  qPrintable(run.error));
+    }
+
+    // The reason a result holds no numbers: empty while one run produced a result, else
+    // the first run's error.
+    void noResultNamesTheFirstFailure_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("every group divides by zero")
+            << QByteArray(R"j({"schema": 1, "formula": "BW / (C - C)", "iterations": 100,
+                "ages": [2, 5], "inputs": [
+                {"name": "BW", "parameter": 1001, "fit": "best"}, {"name": "C", "constant": 2}]})j")
+            << "no age group produced a result; group 2: formula, position 4: division by zero "
+               "in iteration 1 (BW = ";
+        QTest::newRow("some groups divide by zero")
+            << QByteArray(R"j({"schema": 1, "formula": "1 / (min(BW, 30) - 30)",
+                "iterations": 100, "ages": [1, 15], "inputs": [
+                {"name": "BW", "parameter": 1001, "fit": "best"}]})j")
+            << "";
+        QTest::newRow("one run without age groups")
+            << QByteArray(R"j({"schema": 1, "formula": "A / (A - A)", "iterations": 10,
+                "inputs": [{"name": "A", "distribution": "uniform", "min": 1, "max": 2}]})j")
+            << "the run produced no result: formula, position 3: division by zero in iteration 1";
+        QTest::newRow("no group covered")
+            << QByteArray(R"j({"schema": 1, "formula": "BW + IR", "iterations": 10,
+                "ages": [1], "inputs": [
+                {"name": "BW", "parameter": 1001, "fit": "best"},
+                {"name": "IR", "parameter": 1004, "fit": "empirical"}]})j")
+            << "no age group produced a result; group 1: IR: ID 1004 has no age group for age 0.5";
+    }
+    void noResultNamesTheFirstFailure()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, reason);
+        RunOptions options;
+        options.databaseDir = QStringLiteral(VELTRA_SAMPLE_DIR);
+        const SimulationResult result = RunScenario(Parse(json), options);
+        const QString actual = NoResultReason(result);
+        if (reason.isEmpty()) {
+            QVERIFY2(actual.isEmpty(), qPrintable(actual));
+            // The infants' body weights stay below 30 kg, the adults' do not.
+            QVERIFY2(result.runs.at(0).error.isEmpty(), qPrintable(result.runs.at(0).error));
+            QVERIFY(result.runs.at(1).error.contains(QStringLiteral("division by zero")));
+        } else {
+            QVERIFY2(actual.startsWith(reason), qPrintable(actual));
+        }
     }
 
     void cancelStopsTheRun()

@@ -1,7 +1,8 @@
 // The scenario window offscreen on the sample database: a run of every age group on the
 // worker thread fills the percentile table and the age profile; the formula is checked as
 // it is typed; Cancel stops a long run and keeps the window's last result; a run's
-// error reaches the guard. With VELTRA_SCENARIO_SCREENSHOT set, the window after the
+// error reaches the guard; a run whose every group failed says so, and open interval
+// bounds are said in the table. With VELTRA_SCENARIO_SCREENSHOT set, the window after the
 // run is saved there as PNG. A scenario built in the window (the current parameter row,
 // a user distribution, a correlation) runs, shows the selected run's distribution
 // function, histogram and tornado, and is exported in every form.
@@ -125,6 +126,48 @@ private Q_SLOTS:
         const QByteArray screenshot = qgetenv("VELTRA_SCENARIO_SCREENSHOT");
         if (!screenshot.isEmpty())
             QVERIFY(w.window.grab().save(QString::fromLocal8Bit(screenshot)));
+    }
+
+    // A run whose every age group fails says so above the table; a run with results
+    // leaves that line hidden and says in the table's status columns which interval
+    // bounds its iterations leave open.
+    void runMessageAndOpenBounds_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("every group fails")
+            << "C * IR * EF / (BW - BW)"
+            << "no age group produced a result; group 1: formula, position 13: division by zero";
+        QTest::newRow("results") << "C * IR * EF / BW"
+                                 << "";
+    }
+    void runMessageAndOpenBounds()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, message);
+        Window w;
+        Scenario scenario = SampleScenario(50);
+        scenario.formula = formula;
+        w.window.SetScenario(scenario);
+        w.click("bRun");
+        QTRY_VERIFY_WITH_TIMEOUT(!w.window.IsRunning(), 60000);
+        QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join(u'\n')));
+        auto* line = w.child<QLabel>("lRunMessage");
+        QVERIFY(line);
+        auto* table = w.child<QTableWidget>("tResults");
+        QCOMPARE(table->rowCount(), 15);
+        if (!message.isEmpty()) {
+            QVERIFY(!line->isHidden());
+            QVERIFY2(line->text().startsWith(message), qPrintable(line->text()));
+            return;
+        }
+        QVERIFY(line->isHidden());
+        const QStringList header = SimulationTableHeader();
+        const int high = int(header.indexOf(QStringLiteral("P99 high")));
+        const int status = int(header.indexOf(QStringLiteral("P99 status")));
+        QCOMPARE(table->item(0, high)->text(), QString());
+        QCOMPARE(table->item(0, status)->text(),
+                 QStringLiteral("upper bound open: too few iterations for a closed interval"));
     }
 
     void formulaIsCheckedAsTyped_data()

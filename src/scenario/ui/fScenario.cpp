@@ -138,6 +138,12 @@ TfScenario::TfScenario(const ErrorGuard& guard, QString databaseDir, QWidget* pa
          {static_cast<QWidget*>(bOpen), static_cast<QWidget*>(bSave), static_cast<QWidget*>(bRun),
           static_cast<QWidget*>(bCancel), static_cast<QWidget*>(pbProgress)})
         top->addWidget(widget);
+    // Says when the shown result holds no numbers at all (every run failed).
+    lRunMessage = new QLabel(this);
+    lRunMessage->setObjectName(QStringLiteral("lRunMessage"));
+    lRunMessage->setWordWrap(true);
+    lRunMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lRunMessage->hide();
 
     auto* exports = new QHBoxLayout;
     exports->addWidget(new QLabel(QStringLiteral("Export:"), this));
@@ -278,6 +284,7 @@ TfScenario::TfScenario(const ErrorGuard& guard, QString databaseDir, QWidget* pa
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(lRunMessage);
     layout->addLayout(exports);
     layout->addLayout(form);
     layout->addWidget(splitter, 1);
@@ -586,6 +593,9 @@ void TfScenario::RunFinished()
 
 void TfScenario::ShowResult()
 {
+    const QString noResult = NoResultReason(*m_result);
+    lRunMessage->setText(noResult);
+    lRunMessage->setVisible(!noResult.isEmpty());
     const QStringList header = SimulationTableHeader();
     const QList<QStringList> rows = SimulationTableRows(*m_result);
     tResults->clear();

@@ -2,10 +2,11 @@
 // current parameter row and age group added with one button, user distributions from a
 // family and its parameters, rank correlations in a table), the formula checked as it is
 // typed, iterations, seed and sampling; Run on a worker thread with a progress bar and
-// Cancel; the percentile table per age group, the age profile of the output (P05-P95
-// band, P50, mean), the distribution function and histogram of the selected run and a
-// tornado chart of its sensitivities; save the scenario, export the results as CSV or
-// workbook, the scenario as an R or Python script, and the report as RTF or PDF.
+// Cancel; the percentile table per age group (with a line above it when no age group
+// produced a result), the age profile of the output (P05-P95 band, P50, mean), the
+// distribution function and histogram of the selected run and a tornado chart of its
+// sensitivities; save the scenario, export the results as CSV or workbook, the scenario
+// as an R or Python script, and the report as RTF or PDF.
 #pragma once
 
 #include "scenario/Simulation.h"
@@ -118,6 +119,7 @@ private:
     QPushButton* bRun;
     QPushButton* bCancel;
     QProgressBar* pbProgress;
+    QLabel* lRunMessage;
     QTableWidget* tResults;
     QTabWidget* twCharts;
     QChartView* cvProfile;
