@@ -1,5 +1,6 @@
 #include "app/ui/BrowserPanel.h"
 
+#include "app/IniFile.h"
 #include "app/ui/ViewerState.h"
 #include "data/DataSource.h"
 #include "widgets/DbGrid.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace veltra {
@@ -112,6 +114,45 @@ BrowserPanel::BrowserPanel(ViewerState& state, QWidget* parent)
 void BrowserPanel::ApplyParameterFilter()
 {
     m_state.db.ApplyParameterFilter(cbSex->currentText(), m_orderButtons->checkedId());
+}
+
+void BrowserPanel::ReadSettings(const IniFile& ini)
+{
+    const QString sex =
+        ini.readString(QStringLiteral("Browser"), QStringLiteral("Sex"), cbSex->currentText());
+    const int sexItem = cbSex->findText(sex);
+    QAbstractButton* order = m_orderButtons->button(
+        ini.readInteger(QStringLiteral("Browser"), QStringLiteral("OrderBy"), -1));
+    const bool sexChanged = sexItem >= 0 && sexItem != cbSex->currentIndex();
+    const bool orderChanged = order && !order->isChecked();
+    if (!sexChanged && !orderChanged)
+        return;
+    {
+        const QSignalBlocker sexSignals(cbSex);
+        const QSignalBlocker orderSignals(m_orderButtons);
+        if (sexChanged)
+            cbSex->setCurrentIndex(sexItem);
+        if (orderChanged)
+            order->setChecked(true);
+    }
+    ApplyParameterFilter();
+}
+
+void BrowserPanel::WriteSettings(IniFile& ini) const
+{
+    const QString section = QStringLiteral("Browser");
+    ini.writeString(section, QStringLiteral("Sex"), cbSex->currentText());
+    ini.writeInteger(section, QStringLiteral("OrderBy"), m_orderButtons->checkedId());
+    const ReferenceDatabase& db = m_state.db;
+    const QString id = ReferenceDatabase::CurrentText(db.parameters(), QStringLiteral("ID"));
+    // Closed tables show no row: the row of the last write stays.
+    if (id.trimmed().isEmpty())
+        return;
+    ini.writeString(section, QStringLiteral("Headline"),
+                    ReferenceDatabase::CurrentText(db.headlines(), QStringLiteral("Top")));
+    ini.writeString(section, QStringLiteral("Topic"),
+                    ReferenceDatabase::CurrentText(db.topics(), QStringLiteral("PS")));
+    ini.writeString(section, QStringLiteral("ID"), id.trimmed());
 }
 
 } // namespace veltra
