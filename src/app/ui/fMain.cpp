@@ -157,10 +157,11 @@ void TForm1::WriteSettings()
                         SettingsPath() + QStringLiteral("\" was not read at start"));
         return;
     }
-    // The file as it is now, so that keys this window does not know are kept.
-    IniFile ini = m_state.settings;
-    if (QFileInfo::exists(SettingsPath()))
-        ini.load(SettingsPath());
+    // The file as it is now, so that keys this window does not know are kept; when it is
+    // gone or cannot be read, the content of the last read or write.
+    IniFile ini;
+    if (!QFileInfo::exists(SettingsPath()) || !ini.load(SettingsPath()))
+        ini = m_state.settings;
     ini.writeBool(QStringLiteral("Screen"), QStringLiteral("Maximized"), isMaximized());
     ini.writeString(QStringLiteral("Order"), QStringLiteral("Restrict"),
                     QStringLiteral("15 5 20 20 20 10 10"));
@@ -205,8 +206,9 @@ void TForm1::LoadHierarchyTables()
 
 void TForm1::CloseTablesAndSaveSettings()
 {
-    m_state.db.CloseTables();
+    // The settings first, while the tables still show the row they remember.
     WriteSettings();
+    m_state.db.CloseTables();
 }
 
 void TForm1::ReopenTables()
