@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 #include "app/ui/ViewerState.h"
 #include "data/DataSource.h"
+#include "data/DataTable.h"
 #include "widgets/DbGrid.h"
 #include "widgets/FormControls.h"
 #include "widgets/GuardedHandler.h"
@@ -144,15 +145,20 @@ void BrowserPanel::WriteSettings(IniFile& ini) const
     ini.writeString(section, QStringLiteral("Sex"), cbSex->currentText());
     ini.writeInteger(section, QStringLiteral("OrderBy"), m_orderButtons->checkedId());
     const ReferenceDatabase& db = m_state.db;
-    const QString id = ReferenceDatabase::CurrentText(db.parameters(), QStringLiteral("ID"));
+    // A table without the field (a database of another layout) has no row to remember.
+    const auto current = [](const DataTable& table, const char* field) {
+        const QString name = QLatin1String(field);
+        return table.isOpen() && table.hasField(name)
+                   ? ReferenceDatabase::CurrentText(table, name).trimmed()
+                   : QString();
+    };
+    const QString id = current(db.parameters(), "ID");
     // Closed tables show no row: the row of the last write stays.
-    if (id.trimmed().isEmpty())
+    if (id.isEmpty())
         return;
-    ini.writeString(section, QStringLiteral("Headline"),
-                    ReferenceDatabase::CurrentText(db.headlines(), QStringLiteral("Top")));
-    ini.writeString(section, QStringLiteral("Topic"),
-                    ReferenceDatabase::CurrentText(db.topics(), QStringLiteral("PS")));
-    ini.writeString(section, QStringLiteral("ID"), id.trimmed());
+    ini.writeString(section, QStringLiteral("Headline"), current(db.headlines(), "Top"));
+    ini.writeString(section, QStringLiteral("Topic"), current(db.topics(), "PS"));
+    ini.writeString(section, QStringLiteral("ID"), id);
 }
 
 } // namespace veltra

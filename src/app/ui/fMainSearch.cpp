@@ -113,6 +113,10 @@ void TForm1::GoToRememberedRow(const QString& top, const QString& ps, qint64 id)
     // remembered key goes back to its first row and the walk ends there, so the browser
     // never stands on an arbitrary last row.
     ReferenceDatabase& db = m_state.db;
+    if (!db.headlines().hasField(QStringLiteral("Top")) ||
+        !db.topics().hasField(QStringLiteral("PS")) ||
+        !db.parameters().hasField(QStringLiteral("ID")))
+        return;
     {
         const QScopedValueRollback noDataFiles(m_state.openDataFiles, false);
         const auto walk = [](DataTable& table, auto matches) {
