@@ -26,8 +26,20 @@
 # is configured with -DVELTRA_SCREENSHOTS=ON; without it the other pictures are still
 # made and the script ends with an error naming the missing helper.
 #
-# Needs Xvfb, xdotool and ImageMagick's import (VELTRA_WITH_X=1 tools/install-deps.sh).
+# Needs Xvfb, xdotool, ImageMagick's import and python3 (VELTRA_WITH_X=1
+# tools/install-deps.sh installs them); without one it stops at once, naming what is missing.
 set -euo pipefail
+
+missing=()
+for tool in Xvfb xdotool import python3; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "tools/screenshot.sh needs Xvfb (package xvfb), xdotool (xdotool), ImageMagick's" \
+        "import (imagemagick) and python3; missing: ${missing[*]}." \
+        "Install them with: VELTRA_WITH_X=1 bash tools/install-deps.sh" >&2
+    exit 1
+fi
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 exe="${1:-$root/build/bin/veltra}"

@@ -15,13 +15,31 @@ bool SameName(const QString& a, const QString& b)
 
 } // namespace
 
-bool IniFile::load(const QString& path)
+bool IniFile::load(const QString& path, QString* error)
 {
     m_lines.clear();
     QFile file(path);
+    // A settings file is a few lines; a larger one is no settings file.
+    constexpr qint64 MaxSize = 1 << 20;
+    QString reason;
     if (!file.open(QIODevice::ReadOnly))
+        reason = file.errorString();
+    else if (!file.isSequential() && file.size() > MaxSize)
+        reason = QStringLiteral("larger than 1 MiB");
+    QByteArray bytes;
+    if (reason.isEmpty()) {
+        bytes = file.read(MaxSize + 1);
+        if (file.error() != QFileDevice::NoError)
+            reason = file.errorString();
+        else if (bytes.size() > MaxSize)
+            reason = QStringLiteral("larger than 1 MiB");
+    }
+    if (!reason.isEmpty()) {
+        if (error)
+            *error = reason;
         return false;
-    QString content = QString::fromUtf8(file.readAll());
+    }
+    QString content = QString::fromUtf8(bytes);
     content.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     content.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList rows = content.split(QLatin1Char('\n'));
@@ -48,9 +66,12 @@ bool IniFile::load(const QString& path)
     return true;
 }
 
-bool IniFile::save(const QString& path) const
+bool IniFile::save(const QString& path, QString* error) const
 {
-    return WriteFileSafely(path, text().toUtf8()).isEmpty();
+    const QString reason = WriteFileSafely(path, text().toUtf8());
+    if (error)
+        *error = reason;
+    return reason.isEmpty();
 }
 
 QString IniFile::text() const

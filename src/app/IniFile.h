@@ -13,10 +13,12 @@ namespace veltra {
 class IniFile
 {
 public:
-    /// Reads the file; false (and an empty content) when it cannot be read.
-    bool load(const QString& path);
-    /// Writes the content atomically; false when the file cannot be written.
-    bool save(const QString& path) const;
+    /// Reads the file; false (and an empty content) when it cannot be read, with the
+    /// system's reason in *error when given.
+    bool load(const QString& path, QString* error = nullptr);
+    /// Writes the content atomically; false when the file cannot be written, with the
+    /// reason in *error when given.
+    bool save(const QString& path, QString* error = nullptr) const;
 
     /// The value's text; def when the key is missing.
     QString readString(const QString& section, const QString& key, const QString& def) const;

@@ -2,12 +2,15 @@
 #include "../common/Actions.h"
 #include "GuiFixture.h"
 
+#include "convert/ui/fDistributions.h"
 #include "data/DataTable.h"
+#include "scenario/ui/fScenario.h"
 #include "widgets/ButtonTabBar.h"
 #include "widgets/DbEdit.h"
 #include "widgets/DbMemo.h"
 #include "widgets/DbNavigator.h"
 #include "widgets/DbRichText.h"
+#include "widgets/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -65,6 +68,9 @@ private Q_SLOTS:
     void startUp();
     void settings_data();
     void settings();
+    void settingsComeBack();
+    void settingsFileProblems_data();
+    void settingsFileProblems();
     void startWithoutHierarchy();
     void executableElsewhere_data();
     void executableElsewhere();
@@ -213,7 +219,134 @@ void MainWindowTest::settings()
     if (maximizeBeforeClose)
         trigger(form, "Maximize1");
     form.close();
-    QCOMPARE(s.settingsText(), written);
+    // The keys of the file as before, each in its place; then the window's size and place,
+    // the splitters and the browser's choices, in sections of their own.
+    const QString text = s.settingsText();
+    QVERIFY2(text.startsWith(written), qPrintable(text));
+    const QStringList added = text.mid(written.size()).split(u'\n');
+    QCOMPARE(added.value(0), QStringLiteral("[Window]"));
+    QVERIFY(added.value(1).startsWith(QLatin1String("Geometry=")) && added.value(1).size() > 20);
+    QVERIFY(added.value(2).startsWith(QLatin1String("DatabaseSplitter=")));
+    QVERIFY(added.value(3).startsWith(QLatin1String("FieldsSplitter=")));
+    QCOMPARE(added.mid(4), QStringList({"[Browser]", "Sex=All", "OrderBy=2", "Headline=H1",
+                                        "Topic=B1", "ID=1", ""}));
+}
+
+void MainWindowTest::settingsComeBack()
+{
+    Session s;
+    QSize windowSize;
+    QSize distributionsSize;
+    {
+        TForm1& form = s.start();
+        // Inside the offscreen screen (800 x 600), so that the restore need not move it.
+        form.setGeometry(40, 50, 700, 520);
+        windowSize = form.size();
+        setSex(form, QStringLiteral("M"));
+        Child<QAbstractButton>(form, "rgOrderRestriction0")->click();
+        QVERIFY(s.clickRow("dbgParameter", QStringLiteral("Height")));
+        QVERIFY(s.clickRow("dbgSources", QStringLiteral("BH")));
+        trigger(form, "Distributions1");
+        auto* distributions = form.findChild<veltra::TfDistributions*>();
+        QVERIFY(distributions);
+        distributions->cbLogX->setChecked(true);
+        distributions->cbRankByDeviation->setChecked(true);
+        distributions->tabViews->setCurrentIndex(2);
+        distributions->setGeometry(20, 30, 720, 540);
+        distributionsSize = distributions->size();
+        trigger(form, "Scenario1");
+        auto* scenario = form.findChild<veltra::TfScenario*>();
+        QVERIFY(scenario);
+        const QString scenarioFile =
+            QStringLiteral(VELTRA_TEST_DATA_DIR "/scenarios/lognormal_ratio.vscenario.json");
+        veltra::Dialogs::SetFileAnswerer([&](veltra::Dialogs::FileMode,
+                                             const veltra::FileDialogSettings&,
+                                             const QString&) { return scenarioFile; });
+        QTest::mouseClick(Child<QAbstractButton>(*scenario, "bOpen"), Qt::LeftButton);
+        veltra::Dialogs::SetFileAnswerer({});
+        QCOMPARE(scenario->RecentFiles(), QStringList({scenarioFile}));
+        form.close();
+        QVERIFY(s.errors.isEmpty());
+    }
+
+    // A new window on the same settings file: the choices of the last run are back.
+    TForm1& form = s.start();
+    QCOMPARE(form.size(), windowSize);
+    QCOMPARE(Child<QComboBox>(form, "cbSex")->currentText(), QStringLiteral("M"));
+    QVERIFY(Child<QAbstractButton>(form, "rgOrderRestriction0")->isChecked());
+    QCOMPARE(s.selected("dbgTopics"), QStringLiteral("Anthropometry"));
+    QCOMPARE(s.selected("dbgParameter"), QStringLiteral("Height"));
+    QCOMPARE(s.selected("dbgSources"), QStringLiteral("BH"));
+    QCOMPARE(s.panel(1), QStringLiteral("Top:B2"));
+    QCOMPARE(s.panel(2), "File: " + s.dir.path() + "/bw2.xml");
+    QCOMPARE(s.log().last(), "Connect XML with : " + s.dir.path() + "/bw2.xml o.k.");
+
+    trigger(form, "Distributions1");
+    auto* distributions = form.findChild<veltra::TfDistributions*>();
+    QVERIFY(distributions->cbLogX->isChecked());
+    QVERIFY(distributions->cbRankByDeviation->isChecked());
+    QVERIFY(!distributions->cbExcelEnglish->isChecked());
+    QCOMPARE(distributions->tabViews->currentIndex(), 2);
+    QCOMPARE(distributions->size(), distributionsSize);
+    trigger(form, "Scenario1");
+    auto* scenario = form.findChild<veltra::TfScenario*>();
+    QCOMPARE(scenario->RecentFiles(),
+             QStringList({QStringLiteral(VELTRA_TEST_DATA_DIR
+                                         "/scenarios/lognormal_ratio.vscenario.json")}));
+    QCOMPARE(scenario->ScenarioFolder(), QStringLiteral(VELTRA_TEST_DATA_DIR "/scenarios"));
+    auto* recent = Child<QToolButton>(*scenario, "bRecent");
+    QVERIFY(recent->isEnabled());
+    QCOMPARE(recent->menu()->actions().size(), 1);
+    QVERIFY(s.errors.isEmpty());
+
+    // A topic the database no longer holds leaves the browser on the headline's first
+    // topic and its first row (in the order and sex selection kept).
+    form.close();
+    s.form.reset();
+    QString text = s.settingsText();
+    fixture::WriteFile(s.settingsPath(),
+                       text.replace(QLatin1String("Topic=B2"), QLatin1String("Topic=Z9")).toUtf8());
+    s.start();
+    QCOMPARE(s.selected("dbgParameter"), QStringLiteral("Body weight"));
+    QCOMPARE(s.selected("dbgSources"), QStringLiteral("BW"));
+}
+
+void MainWindowTest::settingsFileProblems_data()
+{
+    QTest::addColumn<bool>("unreadableAtStart");
+    QTest::newRow("a folder in the settings file's place at start") << true;
+    QTest::newRow("read at start, a folder in its place at the end") << false;
+}
+
+void MainWindowTest::settingsFileProblems()
+{
+    QFETCH(bool, unreadableAtStart);
+    Session s(unreadableAtStart ? QByteArray() : QByteArray("[Index_Prt]\nView=0\n"));
+    if (unreadableAtStart)
+        QVERIFY(QDir().mkpath(s.settingsPath()));
+    TForm1& form = s.start();
+    const QString path = s.settingsPath();
+    const QStringList atStart = s.log();
+    const QString unreadLine = "*** Cannot read the settings file \"" + path + "\": ";
+    const auto hasLineStarting = [](const QStringList& lines, const QString& start) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QString& line) { return line.startsWith(start); });
+    };
+    QCOMPARE(hasLineStarting(atStart, unreadLine), unreadableAtStart);
+    if (!unreadableAtStart) {
+        QVERIFY(!Child<QCheckBox>(form, "cbGiveIndexPrt")->isChecked());
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+    }
+    form.close();
+    const QStringList atClose = s.log().mid(atStart.size());
+    QCOMPARE(atClose.size(), 1);
+    QVERIFY2(atClose.first().startsWith(
+                 unreadableAtStart
+                     ? "*** Settings not kept: the settings file \"" + path + "\" was not read"
+                     : "*** Settings not kept: cannot write \"" + path + "\": "),
+             qPrintable(atClose.first()));
+    QVERIFY(QFileInfo(path).isDir());
 }
 
 void MainWindowTest::startWithoutHierarchy()

@@ -253,6 +253,11 @@ void ProtocolAboutTest::aboutBoxLayout()
         QVERIFY(!label->text().isEmpty());
         QCOMPARE(InBox(label, box).topLeft(), QPoint(8, top));
     }
+    // The build's version on the free line between the credits, clear of the OK button.
+    QCOMPARE(box.ProgramVersion->text(), QStringLiteral("Program version " VELTRA_VERSION));
+    QCOMPARE(InBox(box.ProgramVersion, box).topLeft(), QPoint(8, 160));
+    QVERIFY(InBox(box.ProgramVersion, box).bottom() < 176);
+    QVERIFY(!InBox(box.ProgramVersion, box).intersects(InBox(box.OKButton, box)));
     // The comment stays on its line, above the mode line.
     QVERIFY(InBox(box.Comments, box).bottom() < 104);
 

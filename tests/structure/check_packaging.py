@@ -19,6 +19,11 @@ INSTALLED = ["bin/veltra-cli", "bin/veltra", "share/applications/veltra.desktop"
              "share/veltra/sample/daten1a.xml"]
 
 
+def page_text(packaging):
+    with open(packaging + "/veltra-cli.1", encoding="utf-8") as page:
+        return page.read()
+
+
 def main():
     packaging, cli = sys.argv[1], sys.argv[2]
     problems = []
@@ -32,6 +37,10 @@ def main():
                          capture_output=True, text=True)
     if run.returncode != 0 or run.stderr.strip():
         problems.append("veltra-cli.1: " + run.stderr.strip())
+
+    # The package says what a user opens first: sample values that are made up.
+    if "fictional" not in page_text(packaging):
+        problems.append("veltra-cli.1 does not say that the sample database is fictional")
 
     help_text = subprocess.run([cli, "--help"], capture_output=True, text=True,
                                check=True).stdout

@@ -1,7 +1,9 @@
 #include "app/ui/BrowserPanel.h"
 
+#include "app/IniFile.h"
 #include "app/ui/ViewerState.h"
 #include "data/DataSource.h"
+#include "data/DataTable.h"
 #include "widgets/DbGrid.h"
 #include "widgets/FormControls.h"
 #include "widgets/GuardedHandler.h"
@@ -14,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace veltra {
@@ -112,6 +115,50 @@ BrowserPanel::BrowserPanel(ViewerState& state, QWidget* parent)
 void BrowserPanel::ApplyParameterFilter()
 {
     m_state.db.ApplyParameterFilter(cbSex->currentText(), m_orderButtons->checkedId());
+}
+
+void BrowserPanel::ReadSettings(const IniFile& ini)
+{
+    const QString sex =
+        ini.readString(QStringLiteral("Browser"), QStringLiteral("Sex"), cbSex->currentText());
+    const int sexItem = cbSex->findText(sex);
+    QAbstractButton* order = m_orderButtons->button(
+        ini.readInteger(QStringLiteral("Browser"), QStringLiteral("OrderBy"), -1));
+    const bool sexChanged = sexItem >= 0 && sexItem != cbSex->currentIndex();
+    const bool orderChanged = order && !order->isChecked();
+    if (!sexChanged && !orderChanged)
+        return;
+    {
+        const QSignalBlocker sexSignals(cbSex);
+        const QSignalBlocker orderSignals(m_orderButtons);
+        if (sexChanged)
+            cbSex->setCurrentIndex(sexItem);
+        if (orderChanged)
+            order->setChecked(true);
+    }
+    ApplyParameterFilter();
+}
+
+void BrowserPanel::WriteSettings(IniFile& ini) const
+{
+    const QString section = QStringLiteral("Browser");
+    ini.writeString(section, QStringLiteral("Sex"), cbSex->currentText());
+    ini.writeInteger(section, QStringLiteral("OrderBy"), m_orderButtons->checkedId());
+    const ReferenceDatabase& db = m_state.db;
+    // A table without the field (a database of another layout) has no row to remember.
+    const auto current = [](const DataTable& table, const char* field) {
+        const QString name = QLatin1String(field);
+        return table.isOpen() && table.hasField(name)
+                   ? ReferenceDatabase::CurrentText(table, name).trimmed()
+                   : QString();
+    };
+    const QString id = current(db.parameters(), "ID");
+    // Closed tables show no row: the row of the last write stays.
+    if (id.isEmpty())
+        return;
+    ini.writeString(section, QStringLiteral("Headline"), current(db.headlines(), "Top"));
+    ini.writeString(section, QStringLiteral("Topic"), current(db.topics(), "PS"));
+    ini.writeString(section, QStringLiteral("ID"), id);
 }
 
 } // namespace veltra

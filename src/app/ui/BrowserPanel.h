@@ -11,6 +11,7 @@ class QGroupBox;
 namespace veltra {
 
 class DbGrid;
+class IniFile;
 class BrowserPanel : public ViewerPart
 {
     Q_OBJECT
@@ -19,6 +20,13 @@ public:
 
     /// Filters the parameter rows by the current topic, the chosen sex and order.
     void ApplyParameterFilter();
+
+    /// The sex selection and the order from the settings ([Browser] Sex=, OrderBy=),
+    /// applied with one filter; values the controls do not offer are ignored.
+    void ReadSettings(const IniFile& ini);
+    /// The sex selection, the order and, while the tables show a parameter row, its
+    /// headline, topic and ID ([Browser] Headline=, Topic=, ID=).
+    void WriteSettings(IniFile& ini) const;
 
 private:
     DbGrid* dbgTopics = nullptr;

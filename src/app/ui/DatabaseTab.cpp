@@ -1,5 +1,6 @@
 #include "app/ui/DatabaseTab.h"
 
+#include "app/IniFile.h"
 #include "widgets/DbGrid.h"
 #include "widgets/DbNavigator.h"
 #include "widgets/DbRichText.h"
@@ -22,7 +23,8 @@ DatabaseTab::DatabaseTab(ViewerState& state, QWidget* parent)
     DataSource* file = &state.db.dataFileLink();
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(2, 2, 2, 2);
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    auto* splitter = Named(new QSplitter(Qt::Horizontal, this), "spDatabase");
+    m_splitter = splitter;
 
     auto* left = new QWidget(splitter);
     auto* leftBox = new QVBoxLayout(left);
@@ -41,7 +43,8 @@ DatabaseTab::DatabaseTab(ViewerState& state, QWidget* parent)
     auto* group = new QGroupBox(QStringLiteral(" Selected variables view "), splitter);
     group->setObjectName(QStringLiteral("gbSelectedVariables"));
     auto* groupBox = new QVBoxLayout(group);
-    auto* inner = new QSplitter(Qt::Vertical, group);
+    auto* inner = Named(new QSplitter(Qt::Vertical, group), "spFields");
+    m_fieldsSplitter = inner;
     auto* top = new QWidget(inner);
     auto* topBox = new QVBoxLayout(top);
     topBox->setContentsMargins(0, 0, 0, 0);
@@ -85,6 +88,24 @@ QList<bool> DatabaseTab::MarkedFields() const
     for (int item = 0; item < clbVar->count(); ++item)
         marks << (clbVar->item(item)->checkState() == Qt::Checked);
     return marks;
+}
+
+void DatabaseTab::ReadSettings(const IniFile& ini)
+{
+    // A state that is no splitter's (edited by hand) leaves the splitter as it is.
+    m_splitter->restoreState(QByteArray::fromBase64(
+        ini.readString(QStringLiteral("Window"), QStringLiteral("DatabaseSplitter"), {})
+            .toLatin1()));
+    m_fieldsSplitter->restoreState(QByteArray::fromBase64(
+        ini.readString(QStringLiteral("Window"), QStringLiteral("FieldsSplitter"), {}).toLatin1()));
+}
+
+void DatabaseTab::WriteSettings(IniFile& ini) const
+{
+    ini.writeString(QStringLiteral("Window"), QStringLiteral("DatabaseSplitter"),
+                    QString::fromLatin1(m_splitter->saveState().toBase64()));
+    ini.writeString(QStringLiteral("Window"), QStringLiteral("FieldsSplitter"),
+                    QString::fromLatin1(m_fieldsSplitter->saveState().toBase64()));
 }
 
 } // namespace veltra

@@ -6,12 +6,14 @@
 
 class QCheckBox;
 class QListWidget;
+class QSplitter;
 
 namespace veltra {
 
 class DbGrid;
 class DbNavigator;
 class DbRichText;
+class IniFile;
 
 class DatabaseTab : public ViewerPart
 {
@@ -24,6 +26,11 @@ public:
     /// The marks of the listed fields, in their order.
     QList<bool> MarkedFields() const;
 
+    /// The sizes of the tab's two splitters ([Window] DatabaseSplitter=, FieldsSplitter=,
+    /// each QSplitter::saveState in base64).
+    void ReadSettings(const IniFile& ini);
+    void WriteSettings(IniFile& ini) const;
+
 private:
     DbGrid* DBGrid2 = nullptr;
     DbNavigator* DBNavigator5 = nullptr;
@@ -31,6 +38,8 @@ private:
     QWidget* pnDoSelection = nullptr;
     QCheckBox* cbAll = nullptr;
     DbRichText* dbVarLabel = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QSplitter* m_fieldsSplitter = nullptr;
 };
 
 } // namespace veltra

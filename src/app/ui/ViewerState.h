@@ -2,6 +2,7 @@
 // every handler runs through, the settings read at start and the secondary windows.
 #pragma once
 
+#include "app/IniFile.h"
 #include "data/ReferenceDatabase.h"
 #include "tables/TableExport.h"
 #include "util/PageSetup.h"
@@ -40,8 +41,18 @@ struct ViewerState
     ErrorGuard guard;
     /// The system beep; tests count the beeps instead.
     std::function<void()> beep;
-    /// The path of the running executable (the settings file lies beside it).
+    /// The path of the running executable.
     QString exePath;
+    /// The settings file: beside the executable when its folder is writable, else in the
+    /// user's configuration folder (ChooseSettingsPath).
+    QString settingsPath;
+    /// The settings as read at start and as last written: the windows made later (the
+    /// distribution and scenario windows) take their options from here.
+    IniFile settings;
+    /// Set once the settings file was read (or found missing). A window whose start
+    /// stopped before, or that could not read the file, does not write it: its controls
+    /// hold their initial states, not the user's choices.
+    bool settingsRead = false;
     /// False while a walk moves the parameter table without connecting each row's file.
     bool openDataFiles = true;
     /// The search index is built again at the next search when either is set.

@@ -39,7 +39,7 @@ class TForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
-    /// exePath: full path of the running executable (the settings file lies beside it).
+    /// exePath: full path of the running executable (SettingsPath follows from it).
     /// databaseDir: when not empty, the folder data files are looked for in instead of the
     /// executable's folder. Hierarchy files are always looked for in the current folder.
     explicit TForm1(const QString& exePath, const QString& databaseDir = QString(),
@@ -57,8 +57,10 @@ public:
     void SetBeeper(std::function<void()> beeper) { m_state.beep = std::move(beeper); }
     void AddProtocolLine(const QString& text) { m_state.log.AddLine(text); }
     QStringList ProtocolLines() const { return m_state.log.lines(); }
-    /// The path of the settings file: the executable's path with the extension ".INI".
-    QString SettingsPath() const;
+    /// The path of the settings file: beside the executable when its folder can be written
+    /// (a portable copy), else in the user's configuration folder (~/.config/Veltra), named
+    /// after the executable with the extension ".INI".
+    QString SettingsPath() const { return m_state.settingsPath; }
     /// The windows the commands open (search, formatted table generator, clipboard table,
     /// wait notice, about box); `make` runs at the first command that needs one.
     void SetSecondaryWindows(std::function<SecondaryWindows()> make);
@@ -66,6 +68,9 @@ public:
     /// as far as the filters let the walk reach, then shows that row as a row change
     /// would (used by the search window).
     void GoToParameter(const QString& top, const QString& ps, qint64 id);
+    /// The same for the row the settings remember from the last run; where the database no
+    /// longer holds it, the walk stops on the first row of the level that lacks it.
+    void GoToRememberedRow(const QString& top, const QString& ps, qint64 id);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -76,8 +81,14 @@ private:
     static constexpr int StandardHeight = 746;
 
     void FormCreate();
-    void ReadSettings();
+    /// Reads the settings file into the window and its parts; true when it held the
+    /// window's size and place and they were restored.
+    bool ReadSettings();
     void WriteSettings();
+    /// The options the settings hold for the distribution and scenario windows, given to
+    /// each when it is made.
+    void ApplyDistributionsSettings();
+    void ApplyScenarioSettings();
     void CloseTablesAndSaveSettings();
     void LoadHierarchyTables();
     void ReopenTables();

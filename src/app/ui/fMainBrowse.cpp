@@ -139,8 +139,10 @@ void TForm1::dsTableRowsReset()
 
 void TForm1::ShowDistributions()
 {
-    if (!fDistributions)
+    if (!fDistributions) {
         fDistributions = new TfDistributions(m_state.guard, m_state.db.dataFileLink(), this);
+        ApplyDistributionsSettings();
+    }
     fDistributions->DataFileChanged(CurrentValueAxisTitle(m_state.db));
     fDistributions->show();
     fDistributions->raise();
@@ -162,6 +164,7 @@ void TForm1::ShowScenario()
                 return std::nullopt;
             return CurrentParameterRow{id, db.dataFile().recNo()};
         });
+        ApplyScenarioSettings();
     }
     fScenario->SetReportPaper(m_state.reportPaper);
     fScenario->show();

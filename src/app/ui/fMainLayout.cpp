@@ -2,6 +2,7 @@
 // handler.
 #include "app/ui/fMain.h"
 
+#include "app/SettingsFile.h"
 #include "app/ui/BrowserPanel.h"
 #include "app/ui/DatabaseTab.h"
 #include "app/ui/EdfTab.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -34,6 +36,8 @@ TForm1::TForm1(const QString& exePath, const QString& databaseDir, QWidget* pare
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     m_state.beep = [] { QApplication::beep(); };
     m_state.exePath = exePath;
+    m_state.settingsPath = ChooseSettingsPath(
+        exePath, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
     // The folder part of the path without its trailing separator.
     QString runDir = exePath.left(qMax<qsizetype>(0, exePath.lastIndexOf(QLatin1Char('/'))));
     if (!databaseDir.isEmpty()) {

@@ -107,4 +107,39 @@ void TForm1::GoToParameter(const QString& top, const QString& ps, qint64 id)
     dsParaDataChange();
 }
 
+void TForm1::GoToRememberedRow(const QString& top, const QString& ps, qint64 id)
+{
+    // The row of the last run, which the database may no longer hold: a level without the
+    // remembered key goes back to its first row and the walk ends there, so the browser
+    // never stands on an arbitrary last row.
+    ReferenceDatabase& db = m_state.db;
+    if (!db.headlines().hasField(QStringLiteral("Top")) ||
+        !db.topics().hasField(QStringLiteral("PS")) ||
+        !db.parameters().hasField(QStringLiteral("ID")))
+        return;
+    {
+        const QScopedValueRollback noDataFiles(m_state.openDataFiles, false);
+        const auto walk = [](DataTable& table, auto matches) {
+            table.first();
+            WalkTo(table, matches);
+            if (!table.eof())
+                return true;
+            table.first();
+            return false;
+        };
+        walk(db.headlines(),
+             [&top](const DataTable& table) {
+                 return table.fieldText(QStringLiteral("Top")) == top;
+             }) &&
+            walk(db.topics(),
+                 [&ps](const DataTable& table) {
+                     return table.fieldText(QStringLiteral("PS")) == ps;
+                 }) &&
+            walk(db.parameters(), [id](const DataTable& table) {
+                return table.fieldText(QStringLiteral("ID")).trimmed().toLongLong() == id;
+            });
+    }
+    dsParaDataChange();
+}
+
 } // namespace veltra

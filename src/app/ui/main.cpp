@@ -3,11 +3,15 @@
 //   veltra [DATABASE_DIR]
 //
 // With the environment variable VELTRA_QUIT_AFTER_FIRST_PAINT set, the program ends as
-// soon as the main window has painted once (for timing the start-up).
-// DATABASE_DIR becomes the current folder and the folder data files are looked for in;
-// the settings file stays beside the executable. Without DATABASE_DIR the current folder
-// is used when it holds a database, else the installed sample database (a copy in the
-// user's data folder).
+// soon as the main window has painted once, saving nothing (for timing the start-up).
+// With VELTRA_QUIT_AFTER_START set, the main window is closed as a user closes it as soon
+// as the event loop runs, so it writes its settings (for the test of an installed viewer,
+// which drives it from outside).
+// DATABASE_DIR becomes the current folder and the folder data files are looked for in.
+// The settings file lies beside the executable when that folder can be written, else in
+// ~/.config/Veltra ($XDG_CONFIG_HOME/Veltra). Without DATABASE_DIR the current folder is
+// used when it holds a database, else the installed sample database (a copy in
+// ~/.local/share/Veltra/sample, refreshed by a newer package unless the user changed it).
 #include "app/DatabaseFolder.h"
 #include "app/ui/fMain.h"
 #include "convert/ui/fConvertPP.h"
@@ -62,7 +66,11 @@ private:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // No organisation name: the user's folders are ~/.config/Veltra for the settings and
+    // ~/.local/share/Veltra for the copy of the sample (QStandardPaths' App... locations).
+    QApplication::setOrganizationName(QString());
     QApplication::setApplicationName(QStringLiteral("Veltra"));
+    QApplication::setApplicationVersion(QStringLiteral(VELTRA_VERSION));
 
     // A folder argument, or a database in the current folder, is opened as it is; a bare
     // start elsewhere (from the desktop menu) opens the installed sample database.
@@ -72,7 +80,8 @@ int main(int argc, char* argv[])
         start = veltra::ChooseStartFolder(
             args.value(1), QDir::currentPath(),
             veltra::InstalledSampleFolder(QApplication::applicationDirPath()),
-            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+            QStringLiteral(VELTRA_VERSION));
     } catch (const veltra::VeltraError& error) {
         std::fprintf(stderr, "veltra: %s\n", qPrintable(error.message()));
         return 1;
@@ -112,11 +121,13 @@ int main(int argc, char* argv[])
         return veltra::SecondaryWindows{fFormTab.get(), fClipTab.get(), fSearchIndex.get(),
                                         fWhatsOn.get(), aboutBox.get()};
     });
-    if (!start.protocolLine.isEmpty())
-        form1.AddProtocolLine(start.protocolLine);
+    for (const QString& line : start.protocolLines)
+        form1.AddProtocolLine(line);
     QuitAfterFirstPaint quitAfterFirstPaint;
     if (qEnvironmentVariableIsSet("VELTRA_QUIT_AFTER_FIRST_PAINT"))
         form1.installEventFilter(&quitAfterFirstPaint);
     form1.show();
+    if (qEnvironmentVariableIsSet("VELTRA_QUIT_AFTER_START"))
+        QTimer::singleShot(0, &form1, [&form1] { form1.close(); });
     return QApplication::exec();
 }

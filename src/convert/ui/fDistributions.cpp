@@ -177,7 +177,8 @@ TfDistributions::TfDistributions(const ErrorGuard& guard, DataSource& dataFileLi
     lGroup->setFont(bold);
     box->addWidget(lGroup);
 
-    auto* splitter = new QSplitter(Qt::Vertical, this);
+    auto* splitter = Named(new QSplitter(Qt::Vertical, this), "spDistributions");
+    m_splitter = splitter;
     auto* charts = new QWidget(splitter);
     auto* chartsBox = new QHBoxLayout(charts);
     chartsBox->setContentsMargins(0, 0, 0, 0);
@@ -285,6 +286,27 @@ TfDistributions::TfDistributions(const ErrorGuard& guard, DataSource& dataFileLi
 }
 
 TfDistributions::~TfDistributions() = default;
+
+DistributionsOptions TfDistributions::Options() const
+{
+    return {cbLogX->isChecked(),      cbRankByDeviation->isChecked(), cbExcelEnglish->isChecked(),
+            tabViews->currentIndex(), m_splitter->saveState(),        saveGeometry()};
+}
+
+void TfDistributions::SetOptions(const DistributionsOptions& options)
+{
+    // Each control's handler runs as for a click: a hidden window only notes that its
+    // views are out of date.
+    cbLogX->setChecked(options.logX);
+    cbRankByDeviation->setChecked(options.rankByDeviation);
+    cbExcelEnglish->setChecked(options.excelEnglish);
+    if (options.view >= 0 && options.view < tabViews->count())
+        tabViews->setCurrentIndex(options.view);
+    if (!options.splitter.isEmpty())
+        m_splitter->restoreState(options.splitter);
+    if (!options.geometry.isEmpty())
+        restoreGeometry(options.geometry);
+}
 
 void TfDistributions::buildCdfChart()
 {

@@ -32,6 +32,7 @@ class QLineEdit;
 class QLineSeries;
 class QPushButton;
 class QScatterSeries;
+class QSplitter;
 class QStackedWidget;
 class QTabWidget;
 class QTableWidget;
@@ -40,6 +41,21 @@ class QValueAxis;
 namespace veltra {
 
 class DataSource;
+
+/// What the window's user chose and expects back at the next start: the viewer keeps it
+/// in its settings file.
+struct DistributionsOptions
+{
+    bool logX = false;
+    bool rankByDeviation = false;
+    bool excelEnglish = false;
+    /// The view shown: distribution functions, densities or Q-Q (tabViews' index).
+    int view = 0;
+    /// QSplitter::saveState of the charts above the table, QWidget::saveGeometry of the
+    /// window; empty: as built.
+    QByteArray splitter;
+    QByteArray geometry;
+};
 
 /// A tool window kept for the whole run; closing only hides it. It reads the data file
 /// of the main window through that window's link (no copy of its own) and follows it:
@@ -57,6 +73,11 @@ public:
     ~TfDistributions() override;
 
     const ErrorGuard& Guard() const { return m_guard; }
+
+    DistributionsOptions Options() const;
+    /// Sets the controls as the options say; a view index out of range and a splitter
+    /// state or geometry that Qt does not take leave those as they are.
+    void SetOptions(const DistributionsOptions& options);
 
     // --- what the main window reports ----------------------------------------------------
     /// The data file's rows were reset: opened, closed, reloaded, refiltered. The value
@@ -227,6 +248,7 @@ private:
 
     const ErrorGuard& m_guard;
     QPointer<DataSource> m_link;
+    QSplitter* m_splitter = nullptr;
     bool m_profileStale = true;
     bool m_groupStale = true;
     bool m_densityStale = true;

@@ -87,6 +87,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     ModeLabel = PlacedLabel("ModeLabel", QStringLiteral("Mode:"), 176, 104, Panel1);
     Version = PlacedLabel("Version", QStringLiteral("Version"), 8, 128, Panel1);
     Credit1 = PlacedLabel("Credit1", QStringLiteral("Veltra development team"), 8, 144, Panel1);
+    ProgramVersion = PlacedLabel("ProgramVersion",
+                                 QStringLiteral("Program version " VELTRA_VERSION), 8, 160, Panel1);
+    FitOnOneLine(ProgramVersion);
     Credit2 = PlacedLabel("Credit2", QStringLiteral("Reference values for exposure assessment"), 8,
                           176, Panel1);
     Credit3 = PlacedLabel("Credit3", QStringLiteral("veltra@example.org"), 8, 192, Panel1);

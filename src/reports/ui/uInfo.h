@@ -1,4 +1,5 @@
-// The about box: the program's picture, name, version and edit mode.
+// The about box: the program's picture, name, version and edit mode, and the version of
+// this build (VELTRA_VERSION, the one veltra-cli --version and the package carry).
 #pragma once
 
 #include <QDialog>
@@ -25,6 +26,8 @@ public:
     QLabel* ModeLabel = nullptr;
     QLabel* Version = nullptr;
     QLabel* Credit1 = nullptr;
+    /// "Program version " and VELTRA_VERSION, on the free line below Credit1.
+    QLabel* ProgramVersion = nullptr;
     QLabel* Credit2 = nullptr;
     QLabel* Credit3 = nullptr;
     QPushButton* OKButton = nullptr;

@@ -5,6 +5,7 @@
 #include "scenario/ScenarioReport.h"
 #include "scenario/ScenarioScript.h"
 #include "scenario/SimulationOutput.h"
+#include "util/RecentFiles.h"
 #include "util/SafeFile.h"
 #include "util/VeltraError.h"
 #include "widgets/Dialogs.h"
@@ -17,6 +18,8 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,6 +28,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QLocale>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -33,6 +37,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -127,6 +132,13 @@ TfScenario::TfScenario(const ErrorGuard& guard, QString databaseDir, QWidget* pa
     m_paper = LocalePaperSize(QLocale());
     auto* top = new QHBoxLayout;
     QPushButton* bOpen = Button("bOpen", QStringLiteral("&Open..."), this);
+    bRecent = new QToolButton(this);
+    bRecent->setObjectName(QStringLiteral("bRecent"));
+    bRecent->setText(QStringLiteral("Recent"));
+    bRecent->setToolTip(QStringLiteral("The scenario files opened or saved last"));
+    bRecent->setPopupMode(QToolButton::InstantPopup);
+    bRecent->setMenu(new QMenu(bRecent));
+    bRecent->setEnabled(false);
     QPushButton* bSave = Button("bSave", QStringLiteral("&Save..."), this);
     bRun = Button("bRun", QStringLiteral("&Run"), this);
     bCancel = Button("bCancel", QStringLiteral("Cance&l"), this);
@@ -134,9 +146,9 @@ TfScenario::TfScenario(const ErrorGuard& guard, QString databaseDir, QWidget* pa
     pbProgress = new QProgressBar(this);
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
     pbProgress->setRange(0, 1000);
-    for (QWidget* widget :
-         {static_cast<QWidget*>(bOpen), static_cast<QWidget*>(bSave), static_cast<QWidget*>(bRun),
-          static_cast<QWidget*>(bCancel), static_cast<QWidget*>(pbProgress)})
+    for (QWidget* widget : {static_cast<QWidget*>(bOpen), static_cast<QWidget*>(bRecent),
+                            static_cast<QWidget*>(bSave), static_cast<QWidget*>(bRun),
+                            static_cast<QWidget*>(bCancel), static_cast<QWidget*>(pbProgress)})
         top->addWidget(widget);
     // Says when the shown result holds no numbers at all (every run failed).
     lRunMessage = new QLabel(this);
@@ -406,20 +418,46 @@ void TfScenario::FormulaEdited()
 void TfScenario::OpenClick()
 {
     const QString path =
-        Dialogs::AskFileName(this, Dialogs::FileMode::Open, ScenarioFiles, QString());
-    if (path.isEmpty())
-        return;
+        Dialogs::AskFileName(this, Dialogs::FileMode::Open, ScenarioFiles, m_folder);
+    if (!path.isEmpty())
+        OpenFile(path);
+}
+
+void TfScenario::OpenFile(const QString& path)
+{
     SetScenario(ReadScenarioFile(path));
+    NoteFile(path);
 }
 
 void TfScenario::SaveClick()
 {
     const Scenario scenario = CurrentScenario();
-    const QString path =
-        Dialogs::AskFileName(this, Dialogs::FileMode::Save, ScenarioFiles, scenario.name);
+    const QString path = Dialogs::AskFileName(
+        this, Dialogs::FileMode::Save, ScenarioFiles,
+        m_folder.isEmpty() ? scenario.name : QDir(m_folder).filePath(scenario.name));
     if (path.isEmpty())
         return;
     WriteScenarioFile(path, scenario);
+    NoteFile(path);
+}
+
+void TfScenario::NoteFile(const QString& path)
+{
+    const QFileInfo file(path);
+    m_folder = file.absolutePath();
+    SetRecentFiles(WithRecentFile(m_recent, file.absoluteFilePath()));
+}
+
+void TfScenario::SetRecentFiles(const QStringList& files)
+{
+    m_recent = WithRecentFile(files, QString());
+    QMenu* menu = bRecent->menu();
+    menu->clear();
+    for (const QString& file : m_recent) {
+        QAction* action = menu->addAction(file);
+        ConnectGuarded(action, &QAction::triggered, this, [this, file] { OpenFile(file); });
+    }
+    bRecent->setEnabled(!m_recent.isEmpty());
 }
 
 const SimulationResult& TfScenario::ResultToExport() const

@@ -31,6 +31,7 @@ class QTabWidget;
 class QTableWidget;
 class QThread;
 class QTimer;
+class QToolButton;
 
 namespace veltra {
 
@@ -73,8 +74,21 @@ public:
     int SelectedRun() const { return m_selectedRun; }
     void SelectRun(int index);
 
+    /// The scenario files opened or saved last, newest first (at most MaxRecentFiles);
+    /// the "Recent" button beside Open offers them.
+    const QStringList& RecentFiles() const { return m_recent; }
+    void SetRecentFiles(const QStringList& files);
+    /// The folder of the scenario file opened or saved last, where the file dialogs
+    /// start; empty: the current folder.
+    const QString& ScenarioFolder() const { return m_folder; }
+    void SetScenarioFolder(const QString& folder) { m_folder = folder; }
+
 private:
     void OpenClick();
+    void OpenFile(const QString& path);
+    /// Notes a scenario file opened or saved: first in the recent files, its folder the
+    /// dialogs' start.
+    void NoteFile(const QString& path);
     void SaveClick();
     void RunClick();
     void CancelClick();
@@ -116,6 +130,7 @@ private:
     QComboBox* cbFamily;
     QLineEdit* eUserParameters;
     QLineEdit* eTruncate;
+    QToolButton* bRecent;
     QPushButton* bRun;
     QPushButton* bCancel;
     QProgressBar* pbProgress;
@@ -137,6 +152,8 @@ private:
     int m_selectedRun = -1;
     std::function<std::optional<CurrentParameterRow>()> m_currentRow;
     PaperSize m_paper = PaperSize::A4;
+    QStringList m_recent;
+    QString m_folder;
 };
 
 } // namespace veltra
