@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -66,6 +67,10 @@ private:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Numbers the C library formats or reads for the libraries below (the workbook writer,
+    // the formula parser) follow the C locale, never the desktop's decimal comma; the
+    // windows take the user's number format from QLocale, which this does not change.
+    std::setlocale(LC_NUMERIC, "C");
     // No organisation name: the user's folders are ~/.config/Veltra for the settings and
     // ~/.local/share/Veltra for the copy of the sample (QStandardPaths' App... locations).
     QApplication::setOrganizationName(QString());
