@@ -2,6 +2,7 @@
 
 #include "data/ReferenceDatabase.h"
 #include "util/GeneratorResult.h"
+#include "util/NumberFormat.h"
 #include "util/ProtocolLog.h"
 #include "util/SafeFile.h"
 #include "util/VeltraError.h"
@@ -51,7 +52,7 @@ bool LooksLikeOption(const QString& arg)
 } // namespace
 
 CliArguments::CliArguments(const QString& command, QStringList args,
-                           std::initializer_list<CliOption> options, qsizetype maxPositional)
+                           const QList<CliOption>& options, qsizetype maxPositional)
     : m_command(command)
 {
     bool optionsEnded = false;
@@ -134,6 +135,30 @@ QString CliArguments::choice(const char* name, const QStringList& choices,
                                 .arg(m_command, QLatin1String(name), list, chosen));
     }
     return chosen;
+}
+
+QList<CliOption> CsvOptions()
+{
+    return {{"--separator", "\";\", \",\" or tab"}, {"--decimal-separator", "\".\" or \",\""}};
+}
+
+CsvDialect CsvDialectOption(const CliArguments& arguments, const QString& command)
+{
+    if (arguments.has("--decimal-separator")) {
+        const QString chosen =
+            arguments.choice("--decimal-separator", {QStringLiteral("."), QStringLiteral(",")}, {});
+        SetDecimalSeparator(chosen.at(0));
+    }
+    CsvDialect dialect = DefaultCsvDialect();
+    const QString separator = arguments.choice(
+        "--separator", {QStringLiteral(";"), QStringLiteral(","), QStringLiteral("tab")},
+        QStringLiteral(";"));
+    dialect.separator = separator == u"tab" ? QChar(u'\t') : separator.at(0);
+    if (dialect.separator == dialect.decimalSeparator)
+        throw CliUsageError(QStringLiteral("%1: the separator and the decimal separator are "
+                                           "both \"%2\"; choose two different ones")
+                                .arg(command, dialect.separator));
+    return dialect;
 }
 
 qint64 IdArgument(CliContext& context, const QString& command, const QString& text,

@@ -2,7 +2,10 @@
 // names, and the helpers the handlers share.
 #pragma once
 
+#include "util/CsvText.h"
+
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -78,7 +81,7 @@ inline bool IsStandardOutput(const QString& path)
 class CliArguments
 {
 public:
-    CliArguments(const QString& command, QStringList args, std::initializer_list<CliOption> options,
+    CliArguments(const QString& command, QStringList args, const QList<CliOption>& options,
                  qsizetype maxPositional);
 
     bool has(const char* name) const { return m_values.contains(QLatin1String(name)); }
@@ -139,6 +142,16 @@ void RunFits(CliContext& context, QStringList args);
 void RunSimulate(CliContext& context, QStringList args);
 
 // --- helpers ----------------------------------------------------------------------------
+/// The two options of every command that writes CSV, with the same names and defaults:
+/// --separator and --decimal-separator.
+QList<CliOption> CsvOptions();
+
+/// The CSV dialect the command line chose: --separator (";" by default, "," or "tab") and
+/// --decimal-separator ("." or ","; by default the user's, or the global option's). A
+/// decimal separator given here is also the one of every other number the command writes.
+/// A separator equal to the decimal separator is a usage error.
+CsvDialect CsvDialectOption(const CliArguments& arguments, const QString& command);
+
 /// The ID argument of a command. A text that is not a whole number is a usage error:
 /// "veltra-cli: COMMAND: ID must be a whole number" goes to stderr, then usageMessage is
 /// thrown as a CliUsageError.

@@ -21,12 +21,13 @@ namespace veltra {
 
 namespace {
 
-QByteArray ResultBytes(const SimulationResult& result, const QString& format)
+QByteArray ResultBytes(const SimulationResult& result, const QString& format,
+                       const CsvDialect& dialect)
 {
     if (format == u"json")
         return SimulationJson(result);
     if (format == u"csv")
-        return SimulationCsv(result);
+        return SimulationCsv(result, dialect);
     return (SimulationLines(result).join(u'\n') + u'\n').toUtf8();
 }
 
@@ -39,17 +40,19 @@ void RunSimulate(CliContext& context, QStringList args)
         "--threads T, --format text|json|csv|xlsx, --script r|python, --report FILE, "
         "--paper a4|letter and -o FILE");
     const CliArguments arguments(QStringLiteral("simulate"), std::move(args),
-                                 {{"--check"},
-                                  {"--iterations", "a whole number"},
-                                  {"--seed", "a whole number"},
-                                  {"--threads", "a whole number"},
-                                  {"--format", "text, json, csv or xlsx"},
-                                  {"--script", "r or python"},
-                                  {"--report", "a file name"},
-                                  {"--paper", "a4 or letter"},
-                                  {"-o", "a file name"}},
+                                 QList<CliOption>{{"--check"},
+                                                  {"--iterations", "a whole number"},
+                                                  {"--seed", "a whole number"},
+                                                  {"--threads", "a whole number"},
+                                                  {"--format", "text, json, csv or xlsx"},
+                                                  {"--script", "r or python"},
+                                                  {"--report", "a file name"},
+                                                  {"--paper", "a4 or letter"},
+                                                  {"-o", "a file name"}} +
+                                     CsvOptions(),
                                  1);
     const QString path = arguments.at(0);
+    const CsvDialect dialect = CsvDialectOption(arguments, QStringLiteral("simulate"));
     if (path.isNull())
         throw CliUsageError(usage);
     const bool check = arguments.has("--check");
@@ -117,9 +120,9 @@ void RunSimulate(CliContext& context, QStringList args)
     } else if (format == u"xlsx") {
         context.writeOutput(outputPath, BuildWorkbook(SimulationWorkbook(result)));
     } else if (outputPath.isEmpty()) {
-        context.out << QString::fromUtf8(ResultBytes(result, format));
+        context.out << QString::fromUtf8(ResultBytes(result, format, dialect));
     } else {
-        context.writeOutput(outputPath, ResultBytes(result, format));
+        context.writeOutput(outputPath, ResultBytes(result, format, dialect));
     }
     // A result whose every run failed is still written, with each run's error; then the
     // command fails.

@@ -81,11 +81,15 @@ void RunTable(CliContext& context, QStringList args)
                 .arg(formName));
 
     const CliArguments arguments(command, std::move(args),
-                                 {{"--digits", "a whole number"},
-                                  {"--decimals", "a whole number"},
-                                  {"--columns", "field names"},
-                                  {"-o", "a file name"}},
+                                 QList<CliOption>{{"--digits", "a whole number"},
+                                                  {"--decimals", "a whole number"},
+                                                  {"--columns", "field names"},
+                                                  {"-o", "a file name"}} +
+                                     CsvOptions(),
                                  1);
+    if (arguments.has("--separator") && options.form != ResultTableForm::Csv)
+        throw CliUsageError(QStringLiteral("table: --separator is for the csv form only"));
+    options.csvSeparator = CsvDialectOption(arguments, command).separator;
     options.digits = arguments.boundedValue("--digits", 6, 14, options.digits);
     options.decimals = arguments.boundedValue("--decimals", 0, 7, options.decimals);
     const QString file = arguments.at(0);

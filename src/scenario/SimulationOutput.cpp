@@ -41,15 +41,6 @@ QString SamplingName(Sampling sampling)
     return sampling == Sampling::LatinHypercube ? QStringLiteral("lhs") : QStringLiteral("random");
 }
 
-QString CsvCell(const QString& text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
 QString ConfidenceLabel()
 {
     return QString::number(IntervalConfidence * 100, 'g', 6) + QStringLiteral(" %");
@@ -297,18 +288,19 @@ QList<WorkbookSheet> SimulationWorkbook(const SimulationResult& result)
     return {results, inputs};
 }
 
-QByteArray SimulationCsv(const SimulationResult& result)
+QByteArray SimulationCsv(const SimulationResult& result, const CsvDialect& dialect)
 {
-    QString text;
-    auto line = [&text](const QStringList& cells) {
-        QStringList quoted;
-        for (const QString& cell : cells)
-            quoted << CsvCell(cell);
-        text += quoted.join(u',') + u'\n';
-    };
-    line(SimulationTableHeader());
-    for (const QStringList& row : SimulationTableRows(result))
-        line(row);
+    QString text = SeparatedLine(SimulationTableHeader(), dialect.separator) + u'\n';
+    for (QStringList row : SimulationTableRows(result)) {
+        // The numbers take the dialect's decimal separator; texts (an error) stay as they are.
+        for (QString& cell : row) {
+            bool number = false;
+            (void)cell.toDouble(&number);
+            if (number)
+                cell = CsvNumberText(cell, dialect);
+        }
+        text += SeparatedLine(row, dialect.separator) + u'\n';
+    }
     return text.toUtf8();
 }
 

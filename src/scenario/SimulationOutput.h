@@ -3,6 +3,7 @@
 #pragma once
 
 #include "scenario/Simulation.h"
+#include "util/CsvText.h"
 #include "util/Workbook.h"
 
 #include <QByteArray>
@@ -33,8 +34,10 @@ QStringList SimulationLines(const SimulationResult& result);
 /// same scenario and seed give the same bytes.
 QByteArray SimulationJson(const SimulationResult& result);
 
-/// The result table as CSV: a header line, then one line a run.
-QByteArray SimulationCsv(const SimulationResult& result);
+/// The result table as CSV in the dialect given (default: ";" and the user's decimal
+/// separator): a header line, then one line a run; numbers at full precision.
+QByteArray SimulationCsv(const SimulationResult& result,
+                         const CsvDialect& dialect = DefaultCsvDialect());
 
 /// The header and the rows of the result table (the CSV's cells and the workbook's).
 QStringList SimulationTableHeader();

@@ -20,18 +20,6 @@ QString UpperCaseAscii(const QString& text)
 
 } // namespace
 
-QString SeparatedCell(const QString& text, QChar separator)
-{
-    for (const QChar c : text) {
-        if (c == separator || c == u'"' || c == u'\r' || c == u'\n') {
-            QString quoted = text;
-            quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-            return u'"' + quoted + u'"';
-        }
-    }
-    return text;
-}
-
 const QStringList& DefaultSectionFieldNames()
 {
     static const QStringList names = {QStringLiteral("QUANTILES"), QStringLiteral("MOMENTS"),
@@ -92,7 +80,8 @@ GeneratorResult GenerateResultTable(const DataTable& dataFile, const ResultTable
         return result;
     }
     const bool formatted = options.form == ResultTableForm::Formatted;
-    const QChar separator = options.form == ResultTableForm::Csv ? QChar(u';') : QChar(u'\t');
+    const QChar separator =
+        options.form == ResultTableForm::Csv ? options.csvSeparator : QChar(u'\t');
     const int digits = options.digits;
     const int decimals = options.decimals;
     const QList<FieldDef>& fields = dataFile.fields();

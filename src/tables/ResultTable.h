@@ -2,6 +2,7 @@
 // columns, a CSV table and a tab-delimited table over the checked fields.
 #pragma once
 
+#include "util/CsvText.h"
 #include "util/GeneratorResult.h"
 
 #include <QList>
@@ -39,15 +40,13 @@ struct ResultTableOptions
     /// Names of the statistics-section fields that are never columns
     /// (DefaultSectionFieldNames in the viewer).
     QStringList sectionFieldNames;
+    /// The separator of the CSV form (the viewer's is ";").
+    QChar csvSeparator = u';';
 };
 
 /// True when the name, trimmed (TrimBlanks) and upper-cased, is one of the section
 /// field names.
 bool IsExcludedField(const QString& name, const QStringList& sectionFieldNames);
-
-/// A cell of a separated table: quoted when it holds the separator, a double quote, CR or
-/// LF, with inner quotes doubled, so that every reader finds the same columns (RFC 4180).
-QString SeparatedCell(const QString& text, QChar separator);
 
 /// The number of a non-empty value cell, by the numeric cell rule of the result
 /// tables: the value counts as a number when it passes IsNumberTextPoint after its
