@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace veltra {
 
@@ -23,6 +24,24 @@ std::optional<double> Number(const QString& text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+// The relative deviation in percent as shown, one decimal, without "-0.0".
+QString PercentText(double relative)
+{
+    const QString percent = QString::number(relative * 100, 'f', 1);
+    return percent == u"-0.0" ? QStringLiteral("0.0") : percent;
+}
+
+DeviationClass ClassOfRelative(double relative)
+{
+    const double shown = std::isfinite(relative) ? std::abs(PercentText(relative).toDouble())
+                                                 : std::numeric_limits<double>::infinity();
+    if (shown < 5)
+        return DeviationClass::Close;
+    if (shown < 15)
+        return DeviationClass::Moderate;
+    return DeviationClass::Far;
 }
 
 QString FieldValue(const DataTable& table, int row, const QString& field)
@@ -71,16 +90,15 @@ bool IsSupportedPercentile(const ObservedQuantile& point, std::optional<qint64> 
     return needed && (*needed == 0 || (n && *n >= *needed));
 }
 
+double ShownPercent(const FitDeviation& deviation)
+{
+    return std::isfinite(deviation.relative) ? PercentText(deviation.relative).toDouble()
+                                             : std::numeric_limits<double>::infinity();
+}
+
 DeviationClass ClassOf(const std::optional<FitDeviation>& deviation)
 {
-    if (!deviation)
-        return DeviationClass::None;
-    const double apart = std::expm1(deviation->logRatio);
-    if (apart < 0.05)
-        return DeviationClass::Close;
-    if (apart < 0.15)
-        return DeviationClass::Moderate;
-    return DeviationClass::Far;
+    return deviation ? ClassOfRelative(deviation->relative) : DeviationClass::None;
 }
 
 QString DeviationText(const std::optional<FitDeviation>& deviation)
@@ -89,11 +107,9 @@ QString DeviationText(const std::optional<FitDeviation>& deviation)
         return QStringLiteral("-");
     if (!std::isfinite(deviation->relative))
         return deviation->label + QStringLiteral(" infinite");
-    QString percent = QString::number(deviation->relative * 100, 'f', 1);
+    QString percent = PercentText(deviation->relative);
     // A sign only where the rounded value has one: "+6.0 %", "-0.4 %", "0.0 %".
-    if (percent == u"-0.0")
-        percent = QStringLiteral("0.0");
-    else if (percent != u"0.0" && !percent.startsWith(u'-'))
+    if (percent != u"0.0" && !percent.startsWith(u'-'))
         percent.prepend(u'+');
     return deviation->label + u' ' + LocalNumberText(percent) + QStringLiteral(" %");
 }
@@ -140,17 +156,76 @@ std::optional<FitDeviation> WorstDeviation(const FitDistribution& fit,
                                            std::optional<qint64> n)
 {
     std::optional<FitDeviation> worst;
+    DeviationClass worstClass = DeviationClass::None;
     for (const ObservedQuantile& point : observed) {
         if (!IsSupportedPercentile(point, n) || !(point.value > 0))
             continue;
         const double quantile = fit.quantile(point.level);
         if (!(quantile > 0))
             continue;
+        const double relative = quantile / point.value - 1;
         const double logRatio = std::abs(std::log(quantile / point.value));
-        if (!worst || logRatio > worst->logRatio)
-            worst = FitDeviation{point.label, quantile / point.value - 1, logRatio};
+        const DeviationClass pointClass = ClassOfRelative(relative);
+        // The highest class first, so that the class shown is the fit's worst; within a
+        // class the log ratio, which weighs a fit half as large like one twice as large
+        // (the relative figure cannot fall below -100 %).
+        if (!worst || pointClass > worstClass ||
+            (pointClass == worstClass && logRatio > worst->logRatio)) {
+            worst = FitDeviation{point.label, relative, logRatio};
+            worstClass = pointClass;
+        }
     }
     return worst;
+}
+
+QList<int> RankFits(const AgeGroupFits& group)
+{
+    struct Key
+    {
+        int fit;
+        bool deviation;
+        DeviationClass deviationClass;
+        double logRatio;
+        bool statistic;
+        double statisticValue;
+        int position;
+    };
+    QList<Key> keys;
+    for (int i = 0; i < group.fits.size(); ++i) {
+        const std::optional<FitDeviation> deviation = group.deviations.value(i);
+        const GfFit& fit = group.fits.at(i).fit();
+        const bool statistic = !fit.fitLabel.isEmpty() && std::isfinite(fit.fitStatistic);
+        keys << Key{i, deviation.has_value(), ClassOf(deviation),
+                    // Three decimals: fits within about 0.1 % of each other tie and
+                    // the fit statistic decides. round() keeps an infinite ratio.
+                    deviation ? std::round(deviation->logRatio * 1000) : 0.0, statistic,
+                    statistic ? fit.fitStatistic : 0.0, fit.position};
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.deviation != b.deviation)
+            return a.deviation;
+        if (a.deviationClass != b.deviationClass)
+            return a.deviationClass < b.deviationClass;
+        if (a.logRatio != b.logRatio)
+            return a.logRatio < b.logRatio;
+        if (a.statistic != b.statistic)
+            return a.statistic;
+        if (a.statisticValue != b.statisticValue)
+            return a.statisticValue < b.statisticValue;
+        if (a.position != b.position)
+            return a.position < b.position;
+        return a.fit < b.fit;
+    });
+    QList<int> order;
+    for (const Key& key : std::as_const(keys))
+        order << key.fit;
+    return order;
+}
+
+int BestFit(const AgeGroupFits& group)
+{
+    const QList<int> order = RankFits(group);
+    return order.isEmpty() ? -1 : order.first();
 }
 
 QString ReliabilityLine(std::optional<qint64> n)

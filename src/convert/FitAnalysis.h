@@ -44,18 +44,18 @@ std::optional<qint64> AgeGroupObservations(const DataTable& dataFile, int row);
 /// N meets. MIN and MAX, and percentiles outside the guidance table, are not.
 bool IsSupportedPercentile(const ObservedQuantile& point, std::optional<qint64> n);
 
-/// How far a fit strays from the observed percentiles: at the percentile where the
-/// absolute log ratio of the fit's quantile to the observed value is largest.
+/// How far a fit strays from the observed percentiles N supports, at its worst one: the
+/// percentile of the highest class (below), and among those the one with the largest
+/// absolute log ratio of the fit's quantile to the observed value.
 struct FitDeviation
 {
     QString label;       ///< the percentile, "P95"
     double relative = 0; ///< Q(p) / observed - 1, signed; infinity for an infinite Q(p)
-    double logRatio = 0; ///< |ln(Q(p) / observed)|, what the fits are ranked by
+    double logRatio = 0; ///< |ln(Q(p) / observed)| at that percentile; infinity likewise
 };
 
-/// The class of a deviation: under 5 % apart, under 15 % apart, or further (measured as
-/// exp(|log ratio|) - 1, so that a fit half as large counts as far off as one twice as
-/// large).
+/// The class of a deviation, by the figure every view shows (ShownPercent): under 5 %
+/// apart, under 15 % apart, or further. "4.9 %" is close, "5.0 %" moderate, "15.0 %" far.
 enum class DeviationClass
 {
     None,
@@ -64,6 +64,11 @@ enum class DeviationClass
     Far
 };
 DeviationClass ClassOf(const std::optional<FitDeviation>& deviation);
+
+/// The deviation in percent as it is shown: 100 times the relative deviation rounded to
+/// one decimal (-4.77 gives -4.8); infinity for an infinite deviation. The classes and the
+/// ranking read this number, so that they agree with the figure the user reads.
+double ShownPercent(const FitDeviation& deviation);
 
 /// "P95 +6.0 %", "P50 -12.3 %", "P99 infinite"; "-" without a deviation. Numbers with
 /// the user's decimal separator.
@@ -115,6 +120,21 @@ AgeGroupFits AnalyseAgeGroup(const DataTable& dataFile, int row);
 std::optional<FitDeviation> WorstDeviation(const FitDistribution& fit,
                                            const QList<ObservedQuantile>& observed,
                                            std::optional<qint64> n);
+
+/// The one ranking of a group's computable fits, best first (indices into `fits`), that
+/// every view, `veltra-cli fits` and the scenario's "best" fit use:
+/// 1. fits with a deviation before fits without one (no supported observed percentile,
+///    or no positive quantile there);
+/// 2. the lower deviation class (close, moderate, far: the colour the user sees);
+/// 3. the smaller log ratio at the worst percentile, to three decimals (a fit half as large
+///    counts as far off as one twice as large; fits within about 0.1 % of each other tie);
+/// 4. the smaller stored fit statistic (KS or AP); fits without one after those with one;
+/// 5. the stored order.
+QList<int> RankFits(const AgeGroupFits& group);
+
+/// The best fit of the group: the first of RankFits; -1 when the group has no computable
+/// fit.
+int BestFit(const AgeGroupFits& group);
 
 /// "There is no age group N; the data file has M": N counts from 1, as the user gave it.
 QString NoAgeGroupMessage(qint64 groupNo, int groups);

@@ -2,7 +2,9 @@
 
 #include "convert/FitFormulas.h"
 #include "convert/FitTable.h"
+#include "data/DataTable.h"
 #include "util/NumberFormat.h"
+#include "util/VeltraError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,6 +49,32 @@ QString ShownNumber(const std::optional<double>& value, const QString& undefined
                  : (undefinedText.isEmpty() ? QStringLiteral("undefined") : undefinedText);
 }
 
+QString BestFitLine(const AgeGroupFits& group)
+{
+    const int best = BestFit(group);
+    if (best < 0)
+        return QStringLiteral("Best fit: none");
+    const GfFit& fit = group.fits.at(best).fit();
+    const std::optional<FitDeviation>& deviation = group.deviations.value(best);
+    return QStringLiteral("Best fit: ") + FitCurveName(fit) + QStringLiteral(", ") +
+           (deviation ? DeviationText(deviation) + QStringLiteral(" from the observed value (") +
+                            DeviationClassName(ClassOf(deviation)) + u')'
+                      : QStringLiteral("no observed percentile N supports: ranked by its fit "
+                                       "statistic"));
+}
+
+QString AgeGroupBestFitLine(const DataTable& dataFile, int row)
+{
+    if (!dataFile.hasField(QStringLiteral("GENERALF")) || row < 0 || row >= dataFile.recordCount())
+        return QString();
+    try {
+        return BestFitLine(AnalyseAgeGroup(dataFile, row));
+    } catch (const VeltraError& error) {
+        // The line names the reason: the group's fits are shown nowhere else on the tab.
+        return QStringLiteral("Best fit: none (") + error.message().section(u'\n', 0, 0) + u')';
+    }
+}
+
 QStringList FitSummaryLines(const QString& id, int groupNo, int groupCount,
                             const AgeGroupFits& group)
 {
@@ -55,7 +83,7 @@ QStringList FitSummaryLines(const QString& id, int groupNo, int groupCount,
                           .arg(groupNo)
                           .arg(groupCount)
                           .arg(group.caption),
-                      ReliabilityLine(group.n)};
+                      ReliabilityLine(group.n), BestFitLine(group)};
     const FitTable table = BuildFitTable(group, false);
     for (const FitTableRow& row : table.rows) {
         lines << QString();
@@ -65,6 +93,8 @@ QStringList FitSummaryLines(const QString& id, int groupNo, int groupCount,
                      ShownNumber(row.statistic) + u')';
         if (row.q != 0)
             title += QStringLiteral(", shifted by q = ") + ShownNumber(row.q);
+        if (row.best)
+            title += QStringLiteral(", best fit");
         lines << title;
         if (!row.error.isEmpty()) {
             lines << QStringLiteral("   not computable: ") + row.error;
@@ -121,6 +151,7 @@ QByteArray FitSummaryJson(const QString& id, int groupNo, const AgeGroupFits& gr
         const GfFit& fit = distribution.fit();
         object.insert(QStringLiteral("family"), FamilyName(fit.family));
         object.insert(QStringLiteral("rank"), row.rank);
+        object.insert(QStringLiteral("best"), row.best);
         QJsonObject parameters;
         for (const FitParameter& parameter : FitParameters(distribution))
             InsertNumber(parameters, parameter.key, parameter.value);
@@ -137,6 +168,7 @@ QByteArray FitSummaryJson(const QString& id, int groupNo, const AgeGroupFits& gr
                                   {"class", DeviationClassName(row.deviationClass)}};
             InsertNumber(deviation, QStringLiteral("relative"), row.deviation->relative);
             InsertNumber(deviation, QStringLiteral("log_ratio"), row.deviation->logRatio);
+            InsertNumber(deviation, QStringLiteral("percent"), ShownPercent(*row.deviation));
             object.insert(QStringLiteral("deviation"), deviation);
         } else {
             object.insert(QStringLiteral("deviation"), QJsonValue::Null);

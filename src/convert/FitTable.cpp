@@ -33,19 +33,58 @@ FitParameter Named(const QList<FitParameter>& parameters, const char* key,
     return FitParameter{QLatin1String(key), value, value ? QString() : QStringLiteral("undefined")};
 }
 
-// A number for the CSV: every digit a double holds, with the user's decimal separator;
-// "infinity" for an infinite value.
+// A number for the CSV: every digit a double holds, with the user's decimal separator.
 QString CsvNumber(double value)
 {
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("infinity") : QStringLiteral("-infinity");
     return LocalNumberText(FormulaNumber(value));
 }
 
-QString CsvNumber(const std::optional<double>& value, const QString& undefinedText)
+// The cells of a row as the CSV and the workbook hold them: a finite number as a double,
+// a text as a string, an empty cell as an invalid variant. A number that is infinite or
+// does not exist leaves its cell empty and adds "<column>: <reason>" to the status, the
+// last cell.
+QList<QVariant> ExportCells(const FitTableRow& row, int parameterColumns)
 {
-    return value ? CsvNumber(*value)
-                 : (undefinedText.isEmpty() ? QStringLiteral("undefined") : undefinedText);
+    QStringList status;
+    auto number = [&status](const QString& column, const std::optional<double>& value,
+                            const QString& undefinedText = {}) {
+        if (value && std::isfinite(*value))
+            return QVariant(*value);
+        status << column + QStringLiteral(": ") +
+                      (value ? QStringLiteral("infinite")
+                             : (undefinedText.isEmpty() ? QStringLiteral("undefined")
+                                                        : undefinedText));
+        return QVariant();
+    };
+    QList<QVariant> cells{row.rank > 0 ? QVariant(row.rank) : QVariant(),
+                          row.best ? QVariant(QStringLiteral("yes")) : QVariant(), row.typeName,
+                          row.statisticName.isEmpty() ? QVariant() : QVariant(row.statisticName)};
+    cells << (row.statisticName.isEmpty() ? QVariant()
+                                          : number(QStringLiteral("Statistic"), row.statistic));
+    cells << number(QStringLiteral("q"), row.q);
+    if (!row.error.isEmpty()) {
+        for (int i = 0; i < 2 * parameterColumns + 6; ++i)
+            cells << QVariant();
+        status << QStringLiteral("not computable: ") + row.error;
+        cells << status.join(QStringLiteral(", "));
+        return cells;
+    }
+    for (const FitParameter& parameter : row.parameters)
+        cells << parameter.key << number(parameter.key, parameter.value, parameter.undefinedText);
+    for (qsizetype i = row.parameters.size(); i < parameterColumns; ++i)
+        cells << QVariant() << QVariant();
+    cells << number(QStringLiteral("Median"), row.median)
+          << number(QStringLiteral("Mean"), row.mean.value, row.mean.undefinedText)
+          << number(QStringLiteral("SD"), row.sd.value, row.sd.undefinedText);
+    if (row.deviation)
+        cells << row.deviation->label
+              << number(QStringLiteral("Deviation %"), ShownPercent(*row.deviation));
+    else
+        cells << QVariant() << QVariant();
+    const QString className = DeviationClassName(row.deviationClass);
+    cells << (className.isEmpty() ? QVariant() : QVariant(className));
+    cells << (status.isEmpty() ? QVariant() : QVariant(status.join(QStringLiteral(", "))));
+    return cells;
 }
 
 QString CsvCell(const QString& text)
@@ -116,21 +155,13 @@ FitTable BuildFitTable(const AgeGroupFits& group, bool byRank)
         table.rows.begin(), table.rows.end(),
         [](const FitTableRow& a, const FitTableRow& b) { return a.position < b.position; });
 
-    // Ranks: by the largest absolute log ratio, the fits without a deviation after them
-    // in stored order.
-    QList<int> order;
-    for (int i = 0; i < table.rows.size(); ++i)
-        if (table.rows.at(i).error.isEmpty())
-            order << i;
-    std::stable_sort(order.begin(), order.end(), [&table](int a, int b) {
-        const std::optional<FitDeviation>& x = table.rows.at(a).deviation;
-        const std::optional<FitDeviation>& y = table.rows.at(b).deviation;
-        if (x && y)
-            return x->logRatio < y->logRatio;
-        return x.has_value() && !y.has_value();
-    });
-    for (int rank = 0; rank < order.size(); ++rank)
-        table.rows[order.at(rank)].rank = rank + 1;
+    const QList<int> order = RankFits(group);
+    for (FitTableRow& row : table.rows) {
+        if (row.fit < 0)
+            continue;
+        row.rank = int(order.indexOf(row.fit)) + 1;
+        row.best = row.rank == 1;
+    }
     if (byRank)
         std::stable_sort(table.rows.begin(), table.rows.end(),
                          [](const FitTableRow& a, const FitTableRow& b) {
@@ -144,15 +175,16 @@ FitTable BuildFitTable(const AgeGroupFits& group, bool byRank)
 
 QList<QStringList> FitTableCells(const FitTable& table)
 {
-    QStringList header{QStringLiteral("Rank"), QStringLiteral("Type"), QStringLiteral("KS/AP"),
-                       QStringLiteral("q")};
+    QStringList header{QStringLiteral("Rank"), QStringLiteral("Best"), QStringLiteral("Type"),
+                       QStringLiteral("KS/AP"), QStringLiteral("q")};
     for (int i = 1; i <= table.parameterColumns; ++i)
         header << QStringLiteral("Parameter %1").arg(i);
     header << QStringLiteral("Median") << QStringLiteral("Mean") << QStringLiteral("SD")
            << QStringLiteral("Deviation");
     QList<QStringList> cells{header};
     for (const FitTableRow& row : table.rows) {
-        QStringList line{row.rank > 0 ? QString::number(row.rank) : QString(), row.typeName,
+        QStringList line{row.rank > 0 ? QString::number(row.rank) : QString(),
+                         row.best ? QStringLiteral("yes") : QString(), row.typeName,
                          row.statisticName.isEmpty()
                              ? QString()
                              : row.statisticName + u' ' + ShownNumber(row.statistic)};
@@ -178,39 +210,25 @@ QList<QStringList> FitTableCells(const FitTable& table)
 
 QStringList FitTableCsvLines(const FitTable& table)
 {
-    QStringList header{QStringLiteral("Rank"), QStringLiteral("Type"),
-                       QStringLiteral("Statistic name"), QStringLiteral("Statistic"),
-                       QStringLiteral("q")};
+    QStringList header{QStringLiteral("Rank"),      QStringLiteral("Best"),
+                       QStringLiteral("Type"),      QStringLiteral("Statistic name"),
+                       QStringLiteral("Statistic"), QStringLiteral("q")};
     for (int i = 1; i <= table.parameterColumns; ++i)
         header << QStringLiteral("Parameter %1").arg(i) << QStringLiteral("Value %1").arg(i);
     header << QStringLiteral("Median") << QStringLiteral("Mean") << QStringLiteral("SD")
            << QStringLiteral("Deviation at") << QStringLiteral("Deviation %")
-           << QStringLiteral("Deviation class") << QStringLiteral("Error");
+           << QStringLiteral("Deviation class") << QStringLiteral("Status");
     QStringList lines{header.join(u';')};
     for (const FitTableRow& row : table.rows) {
-        QStringList line{
-            row.rank > 0 ? QString::number(row.rank) : QString(), row.typeName, row.statisticName,
-            row.statisticName.isEmpty() ? QString() : CsvNumber(row.statistic), CsvNumber(row.q)};
-        if (row.error.isEmpty()) {
-            for (const FitParameter& parameter : row.parameters)
-                line << parameter.key << CsvNumber(parameter.value, parameter.undefinedText);
-            for (qsizetype i = row.parameters.size(); i < table.parameterColumns; ++i)
-                line << QString() << QString();
-            line << CsvNumber(row.median, {}) << CsvNumber(row.mean.value, row.mean.undefinedText)
-                 << CsvNumber(row.sd.value, row.sd.undefinedText);
-            if (row.deviation)
-                line << row.deviation->label << CsvNumber(row.deviation->relative * 100);
-            else
-                line << QString() << QString();
-            line << DeviationClassName(row.deviationClass) << QString();
-        } else {
-            for (int i = 0; i < 2 * table.parameterColumns + 6; ++i)
-                line << QString();
-            line << row.error;
-        }
         QStringList cells;
-        for (const QString& text : std::as_const(line))
-            cells << CsvCell(text);
+        for (const QVariant& cell : ExportCells(row, table.parameterColumns)) {
+            if (cell.typeId() == QMetaType::Double)
+                cells << CsvNumber(cell.toDouble());
+            else if (cell.typeId() == QMetaType::Int)
+                cells << QString::number(cell.toInt());
+            else
+                cells << CsvCell(cell.toString());
+        }
         lines << cells.join(u';');
     }
     return lines;
@@ -218,18 +236,13 @@ QStringList FitTableCsvLines(const FitTable& table)
 
 QList<WorkbookSheet> FitTableWorkbook(const FitTable& table, const AgeGroupFits& group)
 {
-    // The header of the CSV lines, and the same columns with numbers as numbers.
+    // The header of the CSV lines, and the same cells with numbers as numbers.
     WorkbookSheet fits{QStringLiteral("Fits"), {}, 1, -1};
     QList<QVariant> header;
     for (const QString& name :
          FitTableCsvLines(FitTable{{}, table.parameterColumns}).first().split(u';'))
         header << name;
     fits.rows << header;
-    auto number = [](const std::optional<double>& value, const QString& undefinedText) {
-        return value ? QVariant(*value)
-                     : QVariant(undefinedText.isEmpty() ? QStringLiteral("undefined")
-                                                        : undefinedText);
-    };
     WorkbookSheet formulas{
         QStringLiteral("Formulas"),
         {{QStringLiteral("Rank"), QStringLiteral("Type"), QStringLiteral("R"),
@@ -237,34 +250,16 @@ QList<WorkbookSheet> FitTableWorkbook(const FitTable& table, const AgeGroupFits&
         1,
         -1};
     for (const FitTableRow& row : table.rows) {
-        QList<QVariant> line{
-            row.rank > 0 ? QVariant(row.rank) : QVariant(), row.typeName, row.statisticName,
-            row.statisticName.isEmpty() ? QVariant() : QVariant(row.statistic), row.q};
-        if (row.error.isEmpty()) {
-            for (const FitParameter& parameter : row.parameters)
-                line << parameter.key << number(parameter.value, parameter.undefinedText);
-            for (qsizetype i = row.parameters.size(); i < table.parameterColumns; ++i)
-                line << QVariant() << QVariant();
-            line << number(row.median, {}) << number(row.mean.value, row.mean.undefinedText)
-                 << number(row.sd.value, row.sd.undefinedText);
-            if (row.deviation)
-                line << row.deviation->label << row.deviation->relative * 100;
-            else
-                line << QVariant() << QVariant();
-            line << DeviationClassName(row.deviationClass) << QVariant();
-            const FitDistribution& distribution = group.fits.at(row.fit);
-            formulas.rows << QList<QVariant>{row.rank,
-                                             row.typeName,
-                                             RFormula(distribution.fit()),
-                                             PythonFormula(distribution.fit()),
-                                             AtRiskFormula(distribution),
-                                             ExcelFormula(distribution.fit(), ExcelForm::English)};
-        } else {
-            for (int i = 0; i < 2 * table.parameterColumns + 6; ++i)
-                line << QVariant();
-            line << row.error;
-        }
-        fits.rows << line;
+        fits.rows << ExportCells(row, table.parameterColumns);
+        if (!row.error.isEmpty())
+            continue;
+        const FitDistribution& distribution = group.fits.at(row.fit);
+        formulas.rows << QList<QVariant>{row.rank,
+                                         row.typeName,
+                                         RFormula(distribution.fit()),
+                                         PythonFormula(distribution.fit()),
+                                         AtRiskFormula(distribution),
+                                         ExcelFormula(distribution.fit(), ExcelForm::English)};
     }
     return {fits, formulas};
 }

@@ -1,7 +1,7 @@
 // The table of an age group's fits as the distribution window shows it and
 // `veltra-cli fits --format csv` prints it: every parameter as a named number, the
-// rank by closeness to the observed percentiles, the deviation and its class; and the
-// age profile of a whole data file.
+// rank of RankFits with its best fit marked, the deviation and its class; and the age
+// profile of a whole data file.
 #pragma once
 
 #include "convert/FitAnalysis.h"
@@ -24,9 +24,9 @@ struct FitTableRow
 {
     int fit = -1;     ///< index into AgeGroupFits::fits; -1 for a fit that cannot be computed
     int position = 0; ///< place in the stored order
-    /// 1 for the fit closest to the observed percentiles N supports; fits without a
-    /// deviation follow in stored order, fits that cannot be computed have none (0).
+    /// The place in RankFits, 1 for the best fit; fits that cannot be computed have none (0).
     int rank = 0;
+    bool best = false; ///< rank 1
     QString typeName;
     QString statisticName; ///< "KS" or "AP"; empty when the block gives none
     double statistic = 0;  ///< NaN when the block gives none
@@ -53,20 +53,25 @@ struct FitTable
 /// stored order.
 FitTable BuildFitTable(const AgeGroupFits& group, bool byRank);
 
-/// The cells as displayed: the header, then one line per row. Numbers have six
-/// significant digits and the user's decimal separator; a parameter cell reads
-/// "shape = 2.5"; a fit that cannot be computed shows "not computable: " and the reason.
+/// The cells as displayed: the header, then one line per row. The column "Best" reads
+/// "yes" for the best fit. Numbers have six significant digits and the user's decimal
+/// separator; a parameter cell reads "shape = 2.5"; a fit that cannot be computed shows
+/// "not computable: " and the reason.
 QList<QStringList> FitTableCells(const FitTable& table);
 
 /// The CSV lines (";" between cells, quoted where a cell holds ";", a quote or a line
-/// break): a header, then per row its rank, type, statistic, every parameter as a name
-/// and a number with all its digits, median, mean, SD, the deviation's percentile, value
-/// in percent and class, and the error. Numbers use the user's decimal separator.
+/// break): a header, then per row its rank, "yes" in "Best" for the best fit, type,
+/// statistic, every parameter as a name and a number with all its digits, median, mean,
+/// SD, the deviation's percentile, its value in percent as shown (one decimal) and class,
+/// and the status. A numeric column holds a number or nothing: a value that is infinite
+/// or does not exist leaves its cell empty and the status says why ("SD: undefined
+/// (shape ≤ 2)"); a fit that cannot be computed has "not computable: " and the reason
+/// there. Numbers use the user's decimal separator.
 QStringList FitTableCsvLines(const FitTable& table);
 
-/// The table as workbook sheets: "Fits" with the columns of the CSV lines, numbers as
-/// numeric cells with all their digits, and "Formulas" with the R, Python, @RISK and
-/// Excel (English) formulas of every computable fit.
+/// The table as workbook sheets: "Fits" with the columns and cells of the CSV lines,
+/// numbers as numeric cells with all their digits, and "Formulas" with the R, Python,
+/// @RISK and Excel (English) formulas of every computable fit.
 QList<WorkbookSheet> FitTableWorkbook(const FitTable& table, const AgeGroupFits& group);
 
 /// The name of a deviation class in texts: "close", "moderate", "far", "".

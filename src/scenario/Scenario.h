@@ -27,7 +27,8 @@ struct ScenarioInput
     qint64 parameterId = 0;
     /// The data file's row number (1-based); none: the group follows the run's age.
     std::optional<int> group;
-    /// "best", a stored family name ("GeneralF", "Lognormal", ...) or "empirical".
+    /// "best" (the best fit of RankFits), a stored family name ("GeneralF", "Lognormal",
+    /// ...) or "empirical".
     QString fit = QStringLiteral("best");
 
     // Constants and user distributions.

@@ -293,17 +293,16 @@ Marginal DatabaseMarginal(const ScenarioInput& input, const DataTable& table, in
     }
     const AgeGroupFits group = AnalyseAgeGroup(table, row);
     const FitDistribution* chosen = nullptr;
-    for (const FitDistribution& fit : group.fits) {
-        if (input.fit == u"best") {
-            const double statistic = fit.fit().fitStatistic;
-            if (!std::isnan(statistic) && (!chosen || statistic < chosen->fit().fitStatistic ||
-                                           std::isnan(chosen->fit().fitStatistic)))
+    if (input.fit == u"best") {
+        // The fit every view marks as best (RankFits).
+        const int best = BestFit(group);
+        chosen = best < 0 ? nullptr : &group.fits.at(best);
+    } else {
+        for (const FitDistribution& fit : group.fits) {
+            if (FamilyName(fit.fit().family).compare(input.fit, Qt::CaseInsensitive) == 0) {
                 chosen = &fit;
-            else if (!chosen)
-                chosen = &fit;
-        } else if (FamilyName(fit.fit().family).compare(input.fit, Qt::CaseInsensitive) == 0) {
-            chosen = &fit;
-            break;
+                break;
+            }
         }
     }
     if (!chosen)

@@ -129,27 +129,147 @@ private Q_SLOTS:
         QCOMPARE(ObservationCount(text), count < 0 ? std::nullopt : std::optional<qint64>(count));
     }
 
-    // Classes by how far apart the fit and the data are, the same for a fit twice and
-    // half as large.
-    void deviationClasses_data()
+    // The class is that of the figure shown, rounded to one decimal: a deviation shown as
+    // "5.0 %" is moderate, also when it is 4.96 %, and one shown as "-4.8 %" is close,
+    // although the fit is 5.0 % apart from the data by the log ratio.
+    void deviationClassesFollowTheShownFigure_data()
     {
-        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("relative");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<DeviationClass>("expected");
-        QTest::newRow("equal") << 1.0 << DeviationClass::Close;
-        QTest::newRow("4.9 % above") << 1.049 << DeviationClass::Close;
-        QTest::newRow("4.9 % apart below") << 1 / 1.049 << DeviationClass::Close;
-        QTest::newRow("5.1 % above") << 1.051 << DeviationClass::Moderate;
-        QTest::newRow("14.9 % apart below") << 1 / 1.149 << DeviationClass::Moderate;
-        QTest::newRow("15.1 % above") << 1.151 << DeviationClass::Far;
-        QTest::newRow("half") << 0.5 << DeviationClass::Far;
+        QTest::newRow("equal") << 0.0 << "P50 0.0 %" << DeviationClass::Close;
+        QTest::newRow("below, shown as 0.0") << -0.0004 << "P50 0.0 %" << DeviationClass::Close;
+        QTest::newRow("4.94 % above") << 0.0494 << "P50 +4.9 %" << DeviationClass::Close;
+        QTest::newRow("4.96 % above, shown as 5.0")
+            << 0.0496 << "P50 +5.0 %" << DeviationClass::Moderate;
+        QTest::newRow("4.96 % below, shown as -5.0")
+            << -0.0496 << "P50 -5.0 %" << DeviationClass::Moderate;
+        QTest::newRow("4.77 % below (5.0 % by the log ratio)")
+            << -0.0477 << "P50 -4.8 %" << DeviationClass::Close;
+        QTest::newRow("14.94 % below") << -0.1494 << "P50 -14.9 %" << DeviationClass::Moderate;
+        QTest::newRow("14.96 % above, shown as 15.0")
+            << 0.1496 << "P50 +15.0 %" << DeviationClass::Far;
+        QTest::newRow("half") << -0.5 << "P50 -50.0 %" << DeviationClass::Far;
+        QTest::newRow("infinite") << qInf() << "P50 infinite" << DeviationClass::Far;
     }
-    void deviationClasses()
+    void deviationClassesFollowTheShownFigure()
     {
-        QFETCH(double, ratio);
+        QFETCH(double, relative);
+        QFETCH(QString, text);
         QFETCH(DeviationClass, expected);
-        QCOMPARE(ClassOf(FitDeviation{QStringLiteral("P50"), ratio - 1, std::abs(std::log(ratio))}),
-                 expected);
+        const FitDeviation deviation{QStringLiteral("P50"), relative,
+                                     std::abs(std::log1p(relative))};
+        QCOMPARE(DeviationText(deviation), text);
+        QCOMPARE(ClassOf(deviation), expected);
         QCOMPARE(ClassOf(std::nullopt), DeviationClass::None);
+    }
+
+    // Over a fine sweep of the boundaries, the class read from the shown text is the class.
+    void deviationClassAgreesWithTheTextEverywhere()
+    {
+        for (double centre : {-0.15, -0.05, 0.05, 0.15}) {
+            for (int step = -2000; step <= 2000; ++step) {
+                const double relative = centre + step * 1e-7;
+                const FitDeviation deviation{QStringLiteral("P90"), relative,
+                                             std::abs(std::log1p(relative))};
+                const QString text = DeviationText(deviation);
+                const double shown =
+                    std::abs(text.mid(4, text.size() - 6).toDouble()); // "P90 " ... " %"
+                const DeviationClass fromText = shown < 5    ? DeviationClass::Close
+                                                : shown < 15 ? DeviationClass::Moderate
+                                                             : DeviationClass::Far;
+                QVERIFY2(ClassOf(deviation) == fromText, qPrintable(text));
+                QCOMPARE(ShownPercent(deviation), text.mid(4, text.size() - 6).toDouble());
+            }
+        }
+    }
+
+    // The worst percentile is the one of the highest class, so that the class shown is the
+    // fit's worst: 5.0 % above at P90 (log ratio 0.0484, moderate) outweighs 4.8 % below at
+    // P10 (log ratio 0.0492, close).
+    void worstPercentileIsTheOneOfTheHighestClass()
+    {
+        DataTable table;
+        auto analyse = [&table](const QString& quantiles) {
+            table.loadFromData(
+                fixture::Packet(
+                    {{"AGEGRP", "string"},
+                     {"NOBS", "r8"},
+                     {"P50", "r8"},
+                     {"GENERALF", "bin.hex"},
+                     {"QUANTILES", "bin.hex"}},
+                    {{"1", "40", "65.51", "TYPE=Lognormal;\r\nPT=0 0.015265 4;\r\nKS=0.02;\r\n",
+                      quantiles}}),
+                QStringLiteral("ef.xml"));
+            return AnalyseAgeGroup(table, 0);
+        };
+        const FitDistribution fit = analyse(QString()).fits.first();
+        const AgeGroupFits group =
+            analyse(QStringLiteral("     P    observed\r\n   10%  %1\r\n   90%  %2\r\n")
+                        .arg(fit.quantile(0.1) / 0.952, 0, 'g', 17)
+                        .arg(fit.quantile(0.9) / 1.0496, 0, 'g', 17));
+        QCOMPARE(DeviationText(group.deviations.first()), QStringLiteral("P90 +5.0 %"));
+        QCOMPARE(ClassOf(group.deviations.first()), DeviationClass::Moderate);
+    }
+
+    // The one ranking (RankFits): each row a group's fits as "name deviation statistic"
+    // ("-" for none), and the order expected, best first.
+    void rankFits_data()
+    {
+        QTest::addColumn<QStringList>("fits");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("the class before the log ratio")
+            << QStringList{"far +0.15 0.01", "moderate -0.135 0.02"}
+            << QStringList{"moderate", "far"};
+        QTest::newRow("half as large is as far off as twice as large")
+            << QStringList{"half -0.5 0.01", "almost-twice +0.9 0.02"}
+            << QStringList{"almost-twice", "half"};
+        QTest::newRow("within 0.1 %: the fit statistic")
+            << QStringList{"closer +0.0001 0.03", "better-statistic +0.0004 0.02"}
+            << QStringList{"better-statistic", "closer"};
+        QTest::newRow("0.1 % apart: the deviation")
+            << QStringList{"gf +0.0011 0.01", "gamma +0.0001 0.03"} << QStringList{"gamma", "gf"};
+        QTest::newRow("with a deviation before without")
+            << QStringList{"none - 0.01", "far +0.2 0.5"} << QStringList{"far", "none"};
+        QTest::newRow("infinite last")
+            << QStringList{"infinite inf 0.01", "far +3 0.5"} << QStringList{"far", "infinite"};
+        QTest::newRow("no supported percentile: the statistic, none last")
+            << QStringList{"no-statistic - -", "b - 0.04", "c - 0.02"}
+            << QStringList{"c", "b", "no-statistic"};
+        QTest::newRow("all equal: the stored order")
+            << QStringList{"first +0.01 0.02", "second +0.01 0.02"}
+            << QStringList{"first", "second"};
+    }
+    void rankFits()
+    {
+        QFETCH(QStringList, fits);
+        QFETCH(QStringList, order);
+        AgeGroupFits group;
+        for (const QString& spec : std::as_const(fits)) {
+            const QStringList words = spec.split(u' ');
+            GfFit fit;
+            fit.family = FitFamily::Exponential;
+            fit.typeName = words.at(0);
+            if (words.at(2) != u"-") {
+                fit.fitLabel = QStringLiteral("KS");
+                fit.fitStatistic = words.at(2).toDouble();
+            }
+            fit.position = int(group.fits.size());
+            group.fits << FitDistribution(fit);
+            if (words.at(1) == u"-") {
+                group.deviations << std::nullopt;
+            } else {
+                const double relative = words.at(1) == u"inf" ? qInf() : words.at(1).toDouble();
+                group.deviations << FitDeviation{QStringLiteral("P50"), relative,
+                                                 std::abs(std::log1p(relative))};
+            }
+        }
+        QStringList ranked;
+        for (int fit : RankFits(group))
+            ranked << group.fits.at(fit).fit().typeName;
+        QCOMPARE(ranked, order);
+        QCOMPARE(group.fits.at(BestFit(group)).fit().typeName, order.first());
+        QCOMPARE(BestFit(AgeGroupFits()), -1);
     }
 
     // A fit that cannot be read or computed is set aside with its reason; the group's

@@ -1,5 +1,6 @@
 // The table of an age group's fits: stored order and ranks, a fit that cannot be computed
-// among the others, the CSV lines, and the workbook read back by an independent reader;
+// among the others, the CSV lines (read back by R for every group of the sample) and the
+// workbook read back by an independent reader;
 // what the charts draw: the age profile's runs, the value axis's title and its ticks.
 #include "../common/TestDatabase.h"
 #include "../common/WorkbookReader.h"
@@ -7,7 +8,12 @@
 #include "convert/ChartAxis.h"
 #include "convert/FitTable.h"
 #include "data/DataTable.h"
+#include "util/NumberFormat.h"
+#include "util/VeltraError.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -76,18 +82,143 @@ private Q_SLOTS:
         const QStringList lines = FitTableCsvLines(BuildFitTable(Group(file), false));
         QCOMPARE(lines.size(), 5);
         QCOMPARE(lines.at(0),
-                 QStringLiteral("Rank;Type;Statistic name;Statistic;q;Parameter 1;Value 1;"
+                 QStringLiteral("Rank;Best;Type;Statistic name;Statistic;q;Parameter 1;Value 1;"
                                 "Parameter 2;Value 2;Parameter 3;Value 3;Parameter 4;Value 4;"
-                                "Median;Mean;SD;Deviation at;Deviation %;Deviation class;Error"));
-        QCOMPARE(lines.at(1), QStringLiteral(";Weibull;KS;0.05;0;;;;;;;;;;;;;;;Group:18 - <45: "
-                                             "Weibull, line 2: p is missing"));
+                                "Median;Mean;SD;Deviation at;Deviation %;Deviation class;Status"));
+        QCOMPARE(lines.at(1), QStringLiteral(";;Weibull;KS;0.05;0;;;;;;;;;;;;;;;not computable: "
+                                             "Group:18 - <45: Weibull, line 2: p is missing"));
+        QVERIFY2(lines.at(2).startsWith(QStringLiteral("1;yes;Lognormal;")),
+                 qPrintable(lines.at(2)));
         // Every digit of the numbers: the rate of the exponential, 0.0142, as stored; its
-        // median ln 2 / 0.0142, mean and SD 1 / 0.0142; 84.4 % below the observed P10.
-        QVERIFY2(lines.at(3).startsWith(
-                     QStringLiteral("3;Exponential;AP;0.4;0;rate;0.0142;;;;;;;48.81318172957361;"
-                                    "70.4225352112676;70.4225352112676;P10;-84.379")),
-                 qPrintable(lines.at(3)));
-        QVERIFY2(lines.at(3).endsWith(QStringLiteral(";far;")), qPrintable(lines.at(3)));
+        // median ln 2 / 0.0142, mean and SD 1 / 0.0142; the deviation as shown, 84.4 % below
+        // the observed P10.
+        QCOMPARE(lines.at(3),
+                 QStringLiteral("3;;Exponential;AP;0.4;0;rate;0.0142;;;;;;;48.81318172957361;"
+                                "70.4225352112676;70.4225352112676;P10;-84.4;far;"));
+    }
+
+    // A number that does not exist leaves its cell empty, in the CSV and the workbook, and
+    // the status says why: log-logistic fits of shape 1.5 (no SD) and 0.8 (no mean either).
+    void statusSaysWhyANumberIsMissing()
+    {
+        DataTable file;
+        file.loadFromData(
+            fixture::Packet({{"AGEGRP", "string"}, {"P50", "r8"}, {"GENERALF", "bin.hex"}},
+                            {{"1", "50",
+                              "TYPE=Loglogistisch;\r\nPT=0 0.02 1.5;\r\nKS=0.05;\r\n"
+                              "TYPE=Loglogistisch;\r\nPT=0 0.02 0.8;\r\nKS=0.06;\r\n"}}),
+            QStringLiteral("ef.xml"));
+        const AgeGroupFits group = AnalyseAgeGroup(file, 0);
+        const FitTable table = BuildFitTable(group, false);
+        const QStringList lines = FitTableCsvLines(table);
+        const QStringList header = lines.first().split(u';');
+        const QList<QStringList> expected{
+            {"", "", "SD: undefined (shape ≤ 2)"},
+            {"", "", "Mean: undefined (shape ≤ 1), SD: undefined (shape ≤ 2)"}};
+        const QList<qsizetype> columns{header.indexOf(u"SD"), header.indexOf(u"Mean"),
+                                       header.indexOf(u"Status")};
+        QCOMPARE(lines.at(1).split(u';').at(columns.at(0)), QString());
+        QVERIFY(!lines.at(1).split(u';').at(columns.at(1)).isEmpty()); // the mean exists
+        QCOMPARE(lines.at(1).split(u';').at(columns.at(2)), expected.at(0).at(2));
+        QCOMPARE(lines.at(2).split(u';').at(columns.at(0)), QString());
+        QCOMPARE(lines.at(2).split(u';').at(columns.at(1)), QString());
+        QCOMPARE(lines.at(2).split(u';').at(columns.at(2)), expected.at(1).at(2));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fits.xlsx"));
+        WriteWorkbookFile(path, FitTableWorkbook(table, group));
+        QString error;
+        const QJsonObject fits = fixture::ReadWorkbook(path, &error)[QStringLiteral("sheets")]
+                                     .toArray()
+                                     .at(0)
+                                     .toObject();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (int row = 1; row <= 2; ++row) {
+            QVERIFY(fixture::WorkbookCell(fits, row, int(columns.at(0)))[QStringLiteral("value")]
+                        .isNull());
+            QCOMPARE(fixture::WorkbookCell(fits, row, int(columns.at(2)))[QStringLiteral("value")]
+                         .toString(),
+                     expected.at(row - 1).at(2));
+        }
+        QCOMPARE(
+            fixture::WorkbookCell(fits, 1, int(columns.at(1)))[QStringLiteral("type")].toString(),
+            QStringLiteral("n"));
+        QVERIFY(
+            fixture::WorkbookCell(fits, 1, int(columns.at(1)))[QStringLiteral("value")].isDouble());
+    }
+
+    // The CSV of every age group of the sample read by R's read.csv: every numeric column
+    // is numeric or empty, and every number that is missing from a computable fit is
+    // explained in the status.
+    void sampleCsvReadsAsNumbersInR()
+    {
+        SetDecimalSeparator(u'.');
+        QTemporaryDir dir;
+        QStringList files;
+        const QDir sample(QStringLiteral(VELTRA_SAMPLE_DIR));
+        for (const QString& name : sample.entryList({QStringLiteral("ef*.xml")}, QDir::Files)) {
+            DataTable table;
+            table.loadFromFile(sample.filePath(name));
+            if (!table.hasField(QStringLiteral("GENERALF")))
+                continue;
+            for (int row = 0; row < table.recordCount(); ++row) {
+                std::optional<AgeGroupFits> group;
+                try {
+                    group = AnalyseAgeGroup(table, row);
+                } catch (const VeltraError&) {
+                    continue; // no computable fit: `fits` fails, no CSV
+                }
+                const QString path = dir.filePath(QStringLiteral("%1-%2.csv").arg(name).arg(row));
+                QFile csv(path);
+                QVERIFY(csv.open(QIODevice::WriteOnly));
+                csv.write(
+                    (FitTableCsvLines(BuildFitTable(*group, false)).join(QStringLiteral("\r\n")) +
+                     QStringLiteral("\r\n"))
+                        .toUtf8());
+                files << path;
+            }
+        }
+        QVERIFY(files.size() > 100);
+        QString script = QStringLiteral("files <- c(\"") + files.join(QStringLiteral("\", \"")) +
+                         QStringLiteral("\")\n");
+        script += QStringLiteral(R"(
+explained <- 0
+for (f in files) {
+  d <- read.csv(f, sep = ";", check.names = FALSE, stringsAsFactors = FALSE,
+                fileEncoding = "UTF-8")
+  values <- grep("^Value [0-9]+$", names(d), value = TRUE)
+  for (column in c("Rank", "Statistic", "q", "Median", "Mean", "SD", "Deviation %", values)) {
+    x <- d[[column]]
+    if (!(is.numeric(x) || all(is.na(x)))) cat("not numeric:", f, column, "\n")
+  }
+  computable <- !is.na(d$Rank)
+  for (column in c("Median", "Mean", "SD", values)) {
+    key <- if (column %in% values) d[[sub("Value", "Parameter", column)]] else
+      rep(column, nrow(d))
+    for (i in which(computable & is.na(d[[column]]) & !is.na(key) & key != "")) {
+      if (!grepl(paste0(key[i], ": "), d$Status[i], fixed = TRUE))
+        cat("unexplained:", f, column, i, "\n")
+      explained <- explained + 1
+    }
+  }
+}
+cat("files", length(files), "explained", explained, "\n")
+)");
+        QProcess r;
+        r.start(QStringLiteral("Rscript"), {QStringLiteral("-")});
+        QVERIFY2(r.waitForStarted(), "Rscript does not start (tools/install-deps.sh)");
+        r.write(script.toUtf8());
+        r.closeWriteChannel();
+        QVERIFY(r.waitForFinished(300000));
+        const QString output = QString::fromUtf8(r.readAllStandardOutput());
+        QVERIFY2(r.exitCode() == 0, qPrintable(r.readAllStandardError()));
+        QVERIFY2(!output.contains(QStringLiteral("not numeric")) &&
+                     !output.contains(QStringLiteral("unexplained")),
+                 qPrintable(output));
+        // Every file was read; the sample's log-logistic fits of shape ≤ 2 have no SD.
+        const QStringList last = output.trimmed().split(u' ');
+        QCOMPARE(last.value(1), QString::number(files.size()));
+        QVERIFY2(last.value(3).toInt() >= 40, qPrintable(output));
     }
 
     void workbookReadBack()
@@ -109,15 +240,18 @@ private Q_SLOTS:
         for (int column = 0; column < header.size(); ++column)
             QCOMPARE(fixture::WorkbookCell(fits, 0, column)[QStringLiteral("value")].toString(),
                      header.at(column));
-        // The lognormal's median and mean as numbers with all their digits.
+        // The lognormal, the best fit, with its median and mean as numbers with all their
+        // digits.
         const FitTableRow& lognormal = table.rows.at(1);
-        const QJsonObject median = fixture::WorkbookCell(fits, 2, 13);
+        QCOMPARE(fixture::WorkbookCell(fits, 2, 1)[QStringLiteral("value")].toString(),
+                 QStringLiteral("yes"));
+        const QJsonObject median = fixture::WorkbookCell(fits, 2, 14);
         QCOMPARE(median[QStringLiteral("type")].toString(), QStringLiteral("n"));
         QCOMPARE(median[QStringLiteral("value")].toDouble(), *lognormal.median);
-        QCOMPARE(fixture::WorkbookCell(fits, 2, 14)[QStringLiteral("value")].toDouble(),
+        QCOMPARE(fixture::WorkbookCell(fits, 2, 15)[QStringLiteral("value")].toDouble(),
                  *lognormal.mean.value);
-        QCOMPARE(fixture::WorkbookCell(fits, 1, 19)[QStringLiteral("value")].toString(),
-                 table.rows.first().error);
+        QCOMPARE(fixture::WorkbookCell(fits, 1, 20)[QStringLiteral("value")].toString(),
+                 QStringLiteral("not computable: ") + table.rows.first().error);
 
         const QJsonObject formulas = sheets.at(1).toObject();
         QCOMPARE(formulas[QStringLiteral("name")].toString(), QStringLiteral("Formulas"));

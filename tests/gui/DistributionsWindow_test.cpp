@@ -6,6 +6,7 @@
 #include "GuiFixture.h"
 
 #include "convert/FitFormulas.h"
+#include "convert/FitSummary.h"
 #include "convert/ui/fDistributions.h"
 #include "data/DataTable.h"
 #include "widgets/Dialogs.h"
@@ -171,7 +172,7 @@ bool Near(double a, double b, double relative = 1e-9)
 int RowOfFit(const QTableWidget* table, const QString& statistic)
 {
     for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 2)->text() == statistic)
+        if (table->item(row, 3)->text() == statistic)
             return row;
     }
     return -1;
@@ -303,6 +304,11 @@ void DistributionsWindowTest::cdfChartShowsEachFitOverTheObservedQuantiles()
                  ->toPlainText()
                  .contains(QStringLiteral("reliability")));
     QVERIFY(!Child<QTabWidget>(form, "tEdf")->isAncestorOf(Child<QLabel>(form, "lReliability")));
+    // Below it the best fit: the one the window marks and selects, not the first stored.
+    const QString best = Child<QLabel>(form, "lBestFit")->text();
+    QVERIFY2(best.startsWith(QStringLiteral("Best fit: Exponential (KS = 0.022), P")),
+             qPrintable(best));
+    QCOMPARE(best, veltra::BestFitLine(*w.CurrentGroup()));
     QVERIFY(s.errors.isEmpty());
 }
 
@@ -408,9 +414,9 @@ void DistributionsWindowTest::selectedRowKeepsItsDeviationColour()
     TfDistributions& w = s.open();
     QTableWidget* table = w.tbFits;
     const int far = 1; // the AP 0.044 fit, red
-    QCOMPARE(table->item(far, 11)->background().color(), TfDistributions::Red);
+    QCOMPARE(table->item(far, 12)->background().color(), TfDistributions::Red);
     table->selectRow(far);
-    const QRect cell = table->visualItemRect(table->item(far, 11));
+    const QRect cell = table->visualItemRect(table->item(far, 12));
     const QImage image = table->viewport()->grab().toImage();
     // Inside the frame the cell keeps its class colour instead of the selection colour.
     QCOMPARE(QColor(image.pixel(cell.center().x(), cell.top() + 5)), TfDistributions::Red);
@@ -475,40 +481,45 @@ void DistributionsWindowTest::tableOfFits()
         header << table->horizontalHeaderItem(column)->text();
     // GF has the most parameters besides q, median, mean and SD: m1, m2, lambda, p.
     QCOMPARE(header,
-             QStringList({"Rank", "Type", "KS/AP", "q", "Parameter 1", "Parameter 2", "Parameter 3",
-                          "Parameter 4", "Median", "Mean", "SD", "Deviation"}));
-    QCOMPARE(Column(table, 2),
+             QStringList({"Rank", "Best", "Type", "KS/AP", "q", "Parameter 1", "Parameter 2",
+                          "Parameter 3", "Parameter 4", "Median", "Mean", "SD", "Deviation"}));
+    QCOMPARE(Column(table, 3),
              QStringList({"KS 0.011", "AP 0.044", "KS 0.022", "KS 0.033"})); // stored order
-    QCOMPARE(Column(table, 1),
+    QCOMPARE(Column(table, 2),
              QStringList({"GeneralF", "Exponential", "Exponential", "Exponential"}));
     const int rate1 = RowOfFit(table, QStringLiteral("KS 0.022"));
-    QCOMPARE(table->item(rate1, 4)->text(), QStringLiteral("rate = 1"));
-    QCOMPARE(table->item(rate1, 5)->text(), QString());
-    QCOMPARE(table->item(rate1, 8)->text(), QStringLiteral("0.693147"));
-    QCOMPARE(table->item(rate1, 9)->text(), QStringLiteral("1"));
+    QCOMPARE(table->item(rate1, 5)->text(), QStringLiteral("rate = 1"));
+    QCOMPARE(table->item(rate1, 6)->text(), QString());
+    QCOMPARE(table->item(rate1, 9)->text(), QStringLiteral("0.693147"));
     QCOMPARE(table->item(rate1, 10)->text(), QStringLiteral("1"));
-    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("m1 = 1"));
+    QCOMPARE(table->item(rate1, 11)->text(), QStringLiteral("1"));
+    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("m1 = 1"));
 
     // About 2 %, 30 %, 0 % and 10 % above the percentiles N = 40 supports (P25 to P90):
-    // green, red, green, amber, and ranked by that.
+    // green, red, green, amber, and ranked by that. The exact fit is the best one, marked
+    // and selected when the window opens (not the GF, the first stored).
     QCOMPARE(Column(table, 0), QStringList({"2", "4", "1", "3"}));
+    QCOMPARE(Column(table, 1), QStringList({"", "", "yes", ""}));
+    QCOMPARE(table->selectedItems().first()->row(), rate1);
+    QCOMPARE(w.eR->text(), veltra::RFormula(w.CurrentGroup()->fits.at(2).fit()));
     const QList<QColor> colours{TfDistributions::Green, TfDistributions::Red,
                                 TfDistributions::Green, TfDistributions::Amber};
     for (int row = 0; row < 4; ++row)
-        QCOMPARE(table->item(row, 11)->background().color(), colours.at(row));
+        QCOMPARE(table->item(row, 12)->background().color(), colours.at(row));
     // The fits are the exponential scaled: equally far off at every percentile.
-    QVERIFY2(table->item(1, 11)->text().endsWith(QStringLiteral(" +30.0 %")),
-             qPrintable(table->item(1, 11)->text()));
-    QVERIFY2(table->item(2, 11)->text().endsWith(QStringLiteral(" 0.0 %")),
-             qPrintable(table->item(2, 11)->text()));
+    QVERIFY2(table->item(1, 12)->text().endsWith(QStringLiteral(" +30.0 %")),
+             qPrintable(table->item(1, 12)->text()));
+    QVERIFY2(table->item(2, 12)->text().endsWith(QStringLiteral(" 0.0 %")),
+             qPrintable(table->item(2, 12)->text()));
 
     QTest::mouseClick(w.cbRankByDeviation, Qt::LeftButton);
-    QCOMPARE(Column(table, 2), QStringList({"KS 0.022", "KS 0.011", "KS 0.033", "AP 0.044"}));
+    QCOMPARE(Column(table, 3), QStringList({"KS 0.022", "KS 0.011", "KS 0.033", "AP 0.044"}));
     QCOMPARE(Column(table, 0), QStringList({"1", "2", "3", "4"}));
-    QCOMPARE(table->item(0, 11)->background().color(), TfDistributions::Green);
-    QCOMPARE(table->item(3, 11)->background().color(), TfDistributions::Red);
+    QCOMPARE(Column(table, 1), QStringList({"yes", "", "", ""}));
+    QCOMPARE(table->item(0, 12)->background().color(), TfDistributions::Green);
+    QCOMPARE(table->item(3, 12)->background().color(), TfDistributions::Red);
     QTest::mouseClick(w.cbRankByDeviation, Qt::LeftButton);
-    QCOMPARE(Column(table, 2), QStringList({"KS 0.011", "AP 0.044", "KS 0.022", "KS 0.033"}));
+    QCOMPARE(Column(table, 3), QStringList({"KS 0.011", "AP 0.044", "KS 0.022", "KS 0.033"}));
     QVERIFY(s.errors.isEmpty());
 }
 
@@ -523,13 +534,14 @@ void DistributionsWindowTest::badFitsLeaveTheOthersShown()
     QCOMPARE(w.MessageText(), QString());
     QCOMPARE(w.Curves.size(), 1);
     QCOMPARE(w.Curves.first()->name(), QStringLiteral("GeneralF (KS = 0.01)"));
-    QCOMPARE(Column(w.tbFits, 1), QStringList({"Weibull", "GeneralF", "Weibull"}));
+    QCOMPARE(Column(w.tbFits, 2), QStringList({"Weibull", "GeneralF", "Weibull"}));
     QCOMPARE(Column(w.tbFits, 0), QStringList({"", "1", ""}));
-    QCOMPARE(w.tbFits->item(0, 3)->text(),
+    QCOMPARE(Column(w.tbFits, 1), QStringList({"", "yes", ""}));
+    QCOMPARE(w.tbFits->item(0, 4)->text(),
              QStringLiteral("not computable: Group:1 Age: 0 - 5: Weibull, line 2: p is missing"));
-    QVERIFY2(w.tbFits->item(2, 3)->text().contains(
+    QVERIFY2(w.tbFits->item(2, 4)->text().contains(
                  QStringLiteral("line 8 (q = 0, lambda = 1, p = 0.001)")),
-             qPrintable(w.tbFits->item(2, 3)->text()));
+             qPrintable(w.tbFits->item(2, 4)->text()));
     // The computable fit is selected and its formulas shown.
     QCOMPARE(w.tbFits->selectedItems().first()->row(), 1);
     QCOMPARE(w.eR->text(), veltra::RFormula(w.CurrentGroup()->fits.first().fit()));
@@ -565,15 +577,15 @@ void DistributionsWindowTest::copyButtonsPutTheFormulaOnTheClipboard()
     QVERIFY(copy);
 
     QGuiApplication::clipboard()->clear();
-    QTest::mouseClick(copy, Qt::LeftButton); // the first fit is selected at first
-    QCOMPARE(QGuiApplication::clipboard()->text(), formula(0));
+    QTest::mouseClick(copy, Qt::LeftButton); // the best fit is selected at first
+    QCOMPARE(QGuiApplication::clipboard()->text(), formula(2));
 
     // The fit of the selected row, also when the table is ranked.
     QTest::mouseClick(w.cbRankByDeviation, Qt::LeftButton);
     w.tbFits->selectRow(RowOfFit(w.tbFits, QStringLiteral("KS 0.033")));
     QTest::mouseClick(copy, Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), formula(3));
-    QVERIFY(formula(3) != formula(0));
+    QVERIFY(formula(3) != formula(2));
     QVERIFY(s.errors.isEmpty());
 }
 
@@ -635,6 +647,10 @@ void DistributionsWindowTest::domainErrorIsShownInTheWindow()
     for (const QString& error : std::as_const(s.errors))
         QVERIFY2(!error.contains(message), qPrintable(error));
     QCOMPARE(Child<QLabel>(form, "lReliability")->text(), veltra::ReliabilityLine(20));
+    // The EDF tab says why there is no best fit.
+    const QString best = Child<QLabel>(form, "lBestFit")->text();
+    QVERIFY2(best.startsWith(QStringLiteral("Best fit: none (")) && best.contains(u"lambda"),
+             qPrintable(best));
 
     QVERIFY(s.clickRow("dbgSources", QStringLiteral("FT")));
     QCOMPARE(w.MessageText(), QString());
@@ -709,8 +725,10 @@ void DistributionsWindowTest::exportsChartsAndTable()
     const QStringList lines = QString::fromUtf8(saved).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 6); // header, four fits, and CR LF after the last line
     QVERIFY2(lines.at(1).startsWith(
-                 QStringLiteral("2;GeneralF;KS;0.011;0;m1;1;m2;1e+06;lambda;0.9803921568627451;")),
+                 QStringLiteral("2;;GeneralF;KS;0.011;0;m1;1;m2;1e+06;lambda;0.9803921568627451;")),
              qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(3).startsWith(QStringLiteral("1;yes;Exponential;KS;0.022;")),
+             qPrintable(lines.at(3)));
     QCOMPARE(w.TableCells().size(), 5);
 
     // The PDF of the chart holds the legend as text, every fit named whole.

@@ -2,6 +2,7 @@
 
 #include "convert/AgeGroup.h"
 #include "convert/FitAnalysis.h"
+#include "convert/FitSummary.h"
 #include "data/DataTable.h"
 #include "widgets/DbEdit.h"
 #include "widgets/DbMemo.h"
@@ -46,6 +47,10 @@ EdfTab::EdfTab(ViewerState& state, QWidget* parent) : ViewerPart(state, "tsEdf",
     column->addWidget(tEdf, 1);
     lReliability = Named(new QLabel(this), "lReliability");
     column->addWidget(lReliability);
+    // The stored "Best fits" of the moments are ranked by the fit statistic alone; this
+    // line names the best fit by the ranking every other view uses.
+    lBestFit = Named(new QLabel(this), "lBestFit");
+    column->addWidget(lBestFit);
     box->addLayout(column, 1);
 
     auto* side = Named(new QWidget(this), "pnSelectedGroup");
@@ -102,11 +107,13 @@ void EdfTab::ShowReliability()
     // without the field leaves it unknown.
     const DataTable& file = m_state.db.dataFile();
     lReliability->setText(ReliabilityLine(AgeGroupObservations(file, file.recNo() - 1)));
+    lBestFit->setText(AgeGroupBestFitLine(file, file.recNo() - 1));
 }
 
 void EdfTab::ClearReliability()
 {
     lReliability->clear();
+    lBestFit->clear();
 }
 
 void EdfTab::ShowSelectedFunctions(const QString& contentText, const AgeGroupTexts& group)

@@ -1,6 +1,6 @@
 // The "Parameters of EDF/CDF" tab: the current age group's General F approximation, its
-// converted functions, moments and quantiles, the group's number of observations and the
-// way to the distribution window.
+// converted functions, moments and quantiles, the group's number of observations, its best
+// fit and the way to the distribution window.
 #pragma once
 
 #include "app/ui/ViewerPart.h"
@@ -30,8 +30,8 @@ public:
     void ClearFunctions();
     /// Empties every text view of the tab.
     void ClearAll();
-    /// The percentile reliability of the data file's current age group, or none when the
-    /// file is closed.
+    /// The percentile reliability and the best fit of the data file's current age group,
+    /// or none when the file is closed.
     void ShowReliability();
     void ClearReliability();
     /// Shows the group's converted functions; the rows converted before a failing line stay
@@ -48,6 +48,8 @@ private:
     QPlainTextEdit* mTransformed = nullptr;
     /// The percentile reliability of the current age group, below the tabs.
     QLabel* lReliability = nullptr;
+    /// The current age group's best fit, the one the distribution window preselects.
+    QLabel* lBestFit = nullptr;
     DbMemo* dbmMemoBstFt = nullptr;
     DbMemo* dbmQuantilesFit = nullptr;
     DbEdit* dbeQuantAge = nullptr;

@@ -62,6 +62,9 @@ constexpr int CurvePoints = 200;
 constexpr double LowestLevel = 0.005;
 constexpr double HighestLevel = 0.995;
 
+// The column of the fits table that shows the type and holds the fit's index.
+constexpr int TypeColumn = 2;
+
 // The colour of the n-th fit, the same in the chart and the table.
 QColor FitColour(int fit)
 {
@@ -628,7 +631,8 @@ void TfDistributions::RecomputeGroup()
         UpdateCurves();
         UpdateObservedPoints();
         UpdateShownView();
-        FillTable();
+        // A new group opens on its best fit.
+        FillTable(-1);
         // The chart lays out its axes for the new labels now rather than after it has
         // been painted once, which would paint it a second time.
         if (auto* view = qobject_cast<QChartView*>(tabViews->currentWidget());
@@ -1087,9 +1091,9 @@ QColor TfDistributions::DeviationColour(DeviationClass deviationClass)
     return QColor();
 }
 
-void TfDistributions::FillTable()
+void TfDistributions::FillTable(int fit)
 {
-    const int keep = SelectedFit();
+    const int keep = fit >= 0 ? fit : BestFit(*m_group);
     m_table = BuildFitTable(*m_group, cbRankByDeviation->isChecked());
     const QList<QStringList> cells = FitTableCells(m_table);
     const QStringList& header = cells.first();
@@ -1118,20 +1122,22 @@ void TfDistributions::FillTable()
             auto* item = new QTableWidgetItem(line.at(column));
             if (column == 0 || column == deviationColumn)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            else if (column == 1)
+                item->setTextAlignment(Qt::AlignCenter);
             tbFits->setItem(row, column, item);
         }
-        QTableWidgetItem* type = tbFits->item(row, 1);
+        QTableWidgetItem* type = tbFits->item(row, TypeColumn);
         type->setData(Qt::UserRole, fit.fit);
         if (fit.fit >= 0)
             type->setForeground(FitColour(fit.fit));
         if (const QColor colour = DeviationColour(fit.deviationClass); colour.isValid())
             tbFits->item(row, deviationColumn)->setBackground(colour);
-        if (fit.fit >= 0 && (selectRow < 0 || fit.fit == keep))
+        if (fit.fit >= 0 && fit.fit == keep)
             selectRow = row;
     }
     tbFits->resizeColumnsToContents();
 
-    // The selection stays on the same fit; the first computable one is selected otherwise.
+    // The selection stays on the same fit (the best one in a new group).
     if (selectRow >= 0) {
         tbFits->selectRow(selectRow);
         ShowFormulas(m_table.rows.at(selectRow).fit);
@@ -1145,7 +1151,7 @@ int TfDistributions::SelectedFit() const
     const QList<QTableWidgetItem*> items = tbFits->selectedItems();
     if (items.isEmpty())
         return -1;
-    const QTableWidgetItem* type = tbFits->item(items.first()->row(), 1);
+    const QTableWidgetItem* type = tbFits->item(items.first()->row(), TypeColumn);
     return type ? type->data(Qt::UserRole).toInt() : -1;
 }
 
@@ -1174,7 +1180,7 @@ void TfDistributions::tbFitsSelectionChange()
 void TfDistributions::cbRankByDeviationClick()
 {
     if (m_group)
-        FillTable();
+        FillTable(SelectedFit());
 }
 
 void TfDistributions::CopyToClipboard(const QLineEdit* edit)

@@ -233,7 +233,9 @@ private:
     double ValueAt(double axisX) const;
     void UpdateProfileHighlight();
     void PlaceCurrentMarker();
-    void FillTable();
+    /// Fills the table of the current group's fits and selects `fit` (an index into the
+    /// group's fits); the best fit when `fit` is none of them.
+    void FillTable(int fit);
     void ShowFormulas(int fit);
     /// The fit shown in the table's selected row; -1 without a selection.
     int SelectedFit() const;
