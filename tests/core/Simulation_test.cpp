@@ -483,7 +483,9 @@ private Q_SLOTS:
         QVERIFY(low >= 0 && high == low + 1 && status == low + 2);
         const QString upperOpen =
             QStringLiteral("upper bound open: too few iterations for a closed interval");
-        const QStringList csv = QString::fromUtf8(SimulationCsv(result)).split(u'\n');
+        // The CSV in the dialect R's read.csv reads.
+        const QStringList csv =
+            QString::fromUtf8(SimulationCsv(result, CsvDialect{u',', u'.'})).split(u'\n');
         QCOMPARE(csv.at(0).split(u','), header);
         const QStringList cells = csv.at(1).split(u',');
         QCOMPARE(cells.size(), header.size());

@@ -325,7 +325,7 @@ private Q_SLOTS:
             QByteArray start;
         };
         const QList<Export> exports{
-            {"bExportCsv", QStringLiteral("r.csv"), "group,age group,"},
+            {"bExportCsv", QStringLiteral("r.csv"), "group;age group;"},
             {"bExportXlsx", QStringLiteral("r.xlsx"), "PK"},
             {"bExportR", QStringLiteral("s.R"), "# Scenario"},
             {"bExportPython", QStringLiteral("s.py"), "#!/usr/bin/env python3"},
