@@ -89,7 +89,7 @@ def markdown_blocks(text):
             start = i
             body = []
             while i < len(lines) and (not lines[i].strip() or re.match(r"^( {4}|\t)", lines[i])):
-                body.append(lines[i][4:] if lines[i].startswith("    ") else lines[i].lstrip("\t"))
+                body.append(lines[i])
                 i += 1
             while body and not body[-1].strip():
                 body.pop()
