@@ -5,7 +5,8 @@ veltra-cli --help lists.
     check_packaging.py PACKAGING_DIR VELTRA_CLI [BUILD_DIR]
 
 With BUILD_DIR, also installs the build into a temporary folder (cmake --install
---prefix) and checks that every installed file is in place.
+--prefix) and checks that every installed file is in place and that the installed
+veltra-cli reads the installed sample and example scenario.
 """
 import os
 import re
@@ -16,7 +17,7 @@ import tempfile
 INSTALLED = ["bin/veltra-cli", "bin/veltra", "share/applications/veltra.desktop",
              "share/icons/hicolor/scalable/apps/veltra.svg", "share/man/man1/veltra-cli.1",
              "share/veltra/sample/topics.xml", "share/veltra/sample/para1.xml",
-             "share/veltra/sample/daten1a.xml"]
+             "share/veltra/sample/daten1a.xml", "share/veltra/examples/soil.vscenario.json"]
 
 
 def page_text(packaging):
@@ -67,6 +68,15 @@ def main():
             if run.returncode != 0 or "LIST OF HEADLINES" not in run.stdout:
                 problems.append("the installed veltra-cli does not read the installed sample: "
                                 + run.stderr.strip())
+            # The installed example scenario names parameter rows the installed sample has.
+            run = subprocess.run([os.path.join(prefix, "bin/veltra-cli"), "--db",
+                                  os.path.join(prefix, "share/veltra/sample"), "simulate",
+                                  "--check",
+                                  os.path.join(prefix, "share/veltra/examples/soil.vscenario.json")],
+                                 capture_output=True, text=True)
+            if run.returncode != 0 or "runs ready" not in run.stdout:
+                problems.append("the installed example scenario does not run on the installed "
+                                "sample: " + run.stderr.strip())
 
     for problem in problems:
         print(problem)
