@@ -23,10 +23,12 @@ void RunFits(CliContext& context, QStringList args)
         QStringLiteral("fits needs an ID, and takes --group N, --format text|json|csv|xlsx and "
                        "-o FILE (for xlsx)");
     const CliArguments arguments(QStringLiteral("fits"), std::move(args),
-                                 {{"--group", "a whole number"},
-                                  {"--format", "text, json, csv or xlsx"},
-                                  {"-o", "a file name"}},
+                                 QList<CliOption>{{"--group", "a whole number"},
+                                                  {"--format", "text, json, csv or xlsx"},
+                                                  {"-o", "a file name"}} +
+                                     CsvOptions(),
                                  1);
+    const CsvDialect dialect = CsvDialectOption(arguments, QStringLiteral("fits"));
     const int groupNo = arguments.boundedValue("--group", std::numeric_limits<int>::min(),
                                                std::numeric_limits<int>::max(), 1);
     const QString format = arguments.choice("--format",
@@ -56,7 +58,7 @@ void RunFits(CliContext& context, QStringList args)
         bytes = FitSummaryJson(QString::number(id), groupNo, group);
     } else if (format == u"csv") {
         // CR LF after every line, as in the CSV file the distribution window saves.
-        for (const QString& line : FitTableCsvLines(BuildFitTable(group, false)))
+        for (const QString& line : FitTableCsvLines(BuildFitTable(group, false), dialect))
             bytes += line.toUtf8() + "\r\n";
     } else {
         for (const QString& line :

@@ -33,10 +33,10 @@ FitParameter Named(const QList<FitParameter>& parameters, const char* key,
     return FitParameter{QLatin1String(key), value, value ? QString() : QStringLiteral("undefined")};
 }
 
-// A number for the CSV: every digit a double holds, with the user's decimal separator.
-QString CsvNumber(double value)
+// A number for the CSV: every digit a double holds, with the dialect's decimal separator.
+QString CsvNumber(double value, const CsvDialect& dialect)
 {
-    return LocalNumberText(FormulaNumber(value));
+    return CsvNumberText(FormulaNumber(value), dialect);
 }
 
 // The cells of a row as the CSV and the workbook hold them: a finite number as a double,
@@ -85,18 +85,6 @@ QList<QVariant> ExportCells(const FitTableRow& row, int parameterColumns)
     cells << (className.isEmpty() ? QVariant() : QVariant(className));
     cells << (status.isEmpty() ? QVariant() : QVariant(status.join(QStringLiteral(", "))));
     return cells;
-}
-
-QString CsvCell(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c == u';' || c == u'"' || c == u'\r' || c == u'\n') {
-            QString quoted = text;
-            quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-            return u'"' + quoted + u'"';
-        }
-    }
-    return text;
 }
 
 } // namespace
@@ -208,28 +196,33 @@ QList<QStringList> FitTableCells(const FitTable& table)
     return cells;
 }
 
-QStringList FitTableCsvLines(const FitTable& table)
+QStringList FitTableHeader(int parameterColumns)
 {
     QStringList header{QStringLiteral("Rank"),      QStringLiteral("Best"),
                        QStringLiteral("Type"),      QStringLiteral("Statistic name"),
                        QStringLiteral("Statistic"), QStringLiteral("q")};
-    for (int i = 1; i <= table.parameterColumns; ++i)
+    for (int i = 1; i <= parameterColumns; ++i)
         header << QStringLiteral("Parameter %1").arg(i) << QStringLiteral("Value %1").arg(i);
     header << QStringLiteral("Median") << QStringLiteral("Mean") << QStringLiteral("SD")
            << QStringLiteral("Deviation at") << QStringLiteral("Deviation %")
            << QStringLiteral("Deviation class") << QStringLiteral("Status");
-    QStringList lines{header.join(u';')};
+    return header;
+}
+
+QStringList FitTableCsvLines(const FitTable& table, const CsvDialect& dialect)
+{
+    QStringList lines{SeparatedLine(FitTableHeader(table.parameterColumns), dialect.separator)};
     for (const FitTableRow& row : table.rows) {
         QStringList cells;
         for (const QVariant& cell : ExportCells(row, table.parameterColumns)) {
             if (cell.typeId() == QMetaType::Double)
-                cells << CsvNumber(cell.toDouble());
+                cells << CsvNumber(cell.toDouble(), dialect);
             else if (cell.typeId() == QMetaType::Int)
                 cells << QString::number(cell.toInt());
             else
-                cells << CsvCell(cell.toString());
+                cells << cell.toString();
         }
-        lines << cells.join(u';');
+        lines << SeparatedLine(cells, dialect.separator);
     }
     return lines;
 }
@@ -239,8 +232,7 @@ QList<WorkbookSheet> FitTableWorkbook(const FitTable& table, const AgeGroupFits&
     // The header of the CSV lines, and the same cells with numbers as numbers.
     WorkbookSheet fits{QStringLiteral("Fits"), {}, 1, -1};
     QList<QVariant> header;
-    for (const QString& name :
-         FitTableCsvLines(FitTable{{}, table.parameterColumns}).first().split(u';'))
+    for (const QString& name : FitTableHeader(table.parameterColumns))
         header << name;
     fits.rows << header;
     WorkbookSheet formulas{

@@ -6,6 +6,7 @@
 
 #include "convert/FitAnalysis.h"
 #include "convert/FitFormulas.h"
+#include "util/CsvText.h"
 #include "util/Workbook.h"
 
 #include <QList>
@@ -66,8 +67,13 @@ QList<QStringList> FitTableCells(const FitTable& table);
 /// and the status. A numeric column holds a number or nothing: a value that is infinite
 /// or does not exist leaves its cell empty and the status says why ("SD: undefined
 /// (shape ≤ 2)"); a fit that cannot be computed has "not computable: " and the reason
-/// there. Numbers use the user's decimal separator.
-QStringList FitTableCsvLines(const FitTable& table);
+/// there. Cells are separated and numbers written as the dialect says (by default ";" and
+/// the user's decimal separator).
+QStringList FitTableCsvLines(const FitTable& table,
+                             const CsvDialect& dialect = DefaultCsvDialect());
+
+/// The column names of the CSV lines and the workbook's fit sheet.
+QStringList FitTableHeader(int parameterColumns);
 
 /// The table as workbook sheets: "Fits" with the columns and cells of the CSV lines,
 /// numbers as numeric cells with all their digits, and "Formulas" with the R, Python,
