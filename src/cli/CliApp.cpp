@@ -49,7 +49,7 @@ const CliCommand Commands[] = {
      RunUpdateStatus, "", "veltra-cli --db {db} update-status 1001"},
     {"table",
      "table fixed|csv|tab DATAFILE [--digits N] [--decimals N]\n"
-     "      [--columns NAME,...] [-o FILE]\n"
+     "      [--columns NAME,...] [--separator SEP] [-o FILE]\n"
      "table xlsx DATAFILE -o FILE.xlsx [--digits N] [--decimals N]\n"
      "      [--columns NAME,...]",
      "the formatted, CSV or tab-delimited result table of DATAFILE, or its Excel workbook",
@@ -57,6 +57,9 @@ const CliCommand Commands[] = {
      "--digits N         width of the number cells, 6 to 14 (default 9)\n"
      "--decimals N       decimal places, 0 to 7 (default 2)\n"
      "--columns NAME,... the checked fields (default: every field)\n"
+     "--separator SEP    the CSV separator: \";\" (default), \",\" or tab\n"
+     "--decimal-separator SEP\n"
+     "                   \".\" or \",\" in numbers (default: the user's locale)\n"
      "-o FILE            write to FILE instead of standard output (\"-\": standard output)",
      "veltra-cli --db {db} table csv ef0001.xml --columns AGEGRP,NOBS,MEAN,P50"},
     {"formtab", "formtab FORMATFILE DATAFILE",
@@ -98,6 +101,9 @@ const CliCommand Commands[] = {
      "the fitted distributions of age group N of the parameter row ID", RunFits,
      "--group N          the age group, the data file's row number (default 1)\n"
      "--format NAME      text (default), json, csv or xlsx (xlsx needs -o)\n"
+     "--separator SEP    the CSV separator: \";\" (default), \",\" or tab\n"
+     "--decimal-separator SEP\n"
+     "                   \".\" or \",\" in numbers (default: the user's locale)\n"
      "-o FILE            write to FILE instead of standard output (\"-\": standard output)",
      "veltra-cli --db {db} fits 1001 --group 3 --format json"},
     {"simulate",
@@ -111,6 +117,9 @@ const CliCommand Commands[] = {
      "--seed S           the seed, 0 to 2^53 (default: the scenario's)\n"
      "--threads T        worker threads, 1 to 64; the result does not depend on them\n"
      "--format NAME      text (default), json, csv or xlsx (xlsx needs -o)\n"
+     "--separator SEP    the CSV separator: \";\" (default), \",\" or tab\n"
+     "--decimal-separator SEP\n"
+     "                   \".\" or \",\" in numbers (default: the user's locale)\n"
      "--script r|python  write the scenario as an R or Python script instead\n"
      "--report FILE      write the report: PDF when FILE ends in .pdf, else RTF\n"
      "--paper a4|letter  the paper of the report (default: the locale's)\n"
