@@ -1,7 +1,8 @@
 // Timings of Monte Carlo scenario runs: one million iterations of a five-input model (two
 // GF fits, a lognormal, a triangular, a constant) for one age group, with one and two
 // threads; one million draws of a GF fit through its interpolation table and through
-// Boost's inverse; building the table.
+// Boost's inverse; building the table; one million evaluations of a formula alone.
+#include "scenario/Formula.h"
 #include "scenario/Marginal.h"
 #include "scenario/Simulation.h"
 
@@ -47,6 +48,32 @@ void BM_FiveInputScenario(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * scenario.iterations);
 }
 BENCHMARK(BM_FiveInputScenario)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The formula alone: the five-input model's product and a formula with functions, a
+// comparison and a conditional, at values that change with every evaluation.
+void BM_FormulaEvaluate(benchmark::State& state)
+{
+    const QString text = state.range(0) ? QStringLiteral("C * IR * F * EF / BW")
+                                        : QStringLiteral("(C > 20 ? log(C) : sqrt(C)) * "
+                                                         "max(IR, 0.5) / BW ^ 0.75 + exp(-F)");
+    Formula formula(text, {"BW", "IR", "C", "F", "EF"});
+    double* values = formula.values();
+    values[4] = 0.8;
+    for (auto _ : state) {
+        double sum = 0;
+        for (int i = 0; i < 1000000; ++i) {
+            values[0] = 20 + (i & 63);
+            values[1] = 0.1 + double(i & 127) / 64;
+            values[2] = 1 + (i & 31);
+            values[3] = 0.2 + double(i & 15) / 32;
+            sum += formula.evaluate();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+    state.SetLabel(text.toStdString());
+}
+BENCHMARK(BM_FormulaEvaluate)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_GfDraws(benchmark::State& state)
 {

@@ -1,5 +1,6 @@
 #include "scenario/Scenario.h"
 
+#include "scenario/Formula.h"
 #include "util/SafeFile.h"
 #include "util/VeltraError.h"
 
@@ -139,6 +140,9 @@ ScenarioInput ReadInput(const Reader& reader, const QJsonObject& object, const Q
     if (!identifier.match(input.name).hasMatch())
         reader.fail(Reader::join(path, QStringLiteral("name")),
                     QStringLiteral("must be a letter or _ followed by letters, digits or _"));
+    const QString reserved = ReservedInputName(input.name);
+    if (!reserved.isEmpty())
+        reader.fail(Reader::join(path, QStringLiteral("name")), reserved);
 
     if (object.contains(QStringLiteral("parameter"))) {
         reader.onlyKeys(object, path,
@@ -258,6 +262,11 @@ Scenario ReadScenario(const QByteArray& json, const QString& source)
     if (top.contains(QStringLiteral("name")))
         scenario.name = reader.text(top, QString(), QStringLiteral("name"));
     scenario.formula = reader.text(top, QString(), QStringLiteral("formula"));
+    // What the formula's language refuses, whatever the inputs (an incomplete formula or a
+    // name not yet an input is the compiler's to report: the window stores both).
+    const QString formulaError = FormulaLanguageError(scenario.formula);
+    if (!formulaError.isEmpty())
+        throw VeltraError(source + QStringLiteral(": ") + formulaError);
     if (top.contains(QStringLiteral("output"))) {
         const QJsonValue value = top.value(QStringLiteral("output"));
         if (!value.isObject())

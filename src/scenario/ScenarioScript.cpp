@@ -1,11 +1,13 @@
 #include "scenario/ScenarioScript.h"
 
 #include "convert/FitFormulas.h"
+#include "scenario/Formula.h"
 #include "scenario/Simulation.h"
 #include "scenario/SimulationOutput.h"
 #include "util/SafeFile.h"
 #include "util/VeltraError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace veltra {
@@ -52,30 +54,6 @@ QString Comment(const QString& text)
     line.replace(u'\n', u' ').replace(u'\r', u' ');
     return QStringLiteral("# ") + line;
 }
-
-// The functions of the formula in each language, element by element on vectors.
-struct FunctionName
-{
-    const char* formula;
-    const char* r;
-    const char* python;
-};
-constexpr FunctionName Functions[] = {
-    {"exp", "exp", "np.exp"},
-    {"log", "log", "np.log"},
-    {"ln", "log", "np.log"},
-    {"log10", "log10", "np.log10"},
-    {"log2", "log2", "np.log2"},
-    {"sqrt", "sqrt", "np.sqrt"},
-    {"abs", "abs", "np.abs"},
-    {"min", "pmin", "elementwise_min"},
-    {"max", "pmax", "elementwise_max"},
-    {"sign", "sign", "np.sign"},
-    {"rint", "round", "np.rint"},
-    {"sin", "sin", "np.sin"},
-    {"cos", "cos", "np.cos"},
-    {"tan", "tan", "np.tan"},
-};
 
 // The quantile function (in u) and distribution function (in x) of a user distribution.
 struct UserForms
@@ -360,68 +338,26 @@ ScriptLanguage ParseScriptLanguage(const QString& name)
 QString TranslateFormula(const QString& formula, const QStringList& names, ScriptLanguage language)
 {
     const bool r = IsR(language);
-    QString out;
-    const qsizetype n = formula.size();
-    auto fail = [](qsizetype position, const QString& what) {
-        throw VeltraError(QStringLiteral("formula, position %1: %2 cannot be written in the script")
-                              .arg(position + 1)
-                              .arg(what));
-    };
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = formula.at(i);
-        if (c.isSpace()) {
-            out += u' ';
-            ++i;
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && formula.at(i + 1).isDigit())) {
-            const qsizetype start = i;
-            while (i < n && (formula.at(i).isDigit() || formula.at(i) == u'.'))
-                ++i;
-            if (i < n && (formula.at(i) == u'e' || formula.at(i) == u'E')) {
-                qsizetype j = i + 1;
-                if (j < n && (formula.at(j) == u'+' || formula.at(j) == u'-'))
-                    ++j;
-                if (j < n && formula.at(j).isDigit()) {
-                    i = j;
-                    while (i < n && formula.at(i).isDigit())
-                        ++i;
-                }
-            }
-            out += formula.mid(start, i - start);
-        } else if (c.isLetter() || c == u'_') {
-            const qsizetype start = i;
-            while (i < n && (formula.at(i).isLetterOrNumber() || formula.at(i) == u'_'))
-                ++i;
-            const QString word = formula.mid(start, i - start);
-            qsizetype next = i;
-            while (next < n && formula.at(next).isSpace())
-                ++next;
-            const bool call = next < n && formula.at(next) == u'(';
-            if (!call && names.contains(word)) {
-                out += r ? QStringLiteral("x[[\"%1\"]]").arg(word)
-                         : QStringLiteral("x[\"%1\"]").arg(word);
-            } else if (!call && (word == u"_pi" || word == u"_e")) {
-                out += word == u"_pi" ? (r ? QStringLiteral("pi") : QStringLiteral("np.pi"))
-                                      : (r ? QStringLiteral("exp(1)") : QStringLiteral("np.e"));
-            } else {
-                const FunctionName* found = nullptr;
-                for (const FunctionName& function : Functions)
-                    if (call && word == QLatin1String(function.formula))
-                        found = &function;
-                if (!found)
-                    fail(start, QStringLiteral("\"%1\"").arg(word));
-                out += QLatin1String(r ? found->r : found->python);
-            }
-        } else if (QStringLiteral("+-*/(),").contains(c)) {
-            out += c;
-            ++i;
-        } else if (c == u'^') {
-            out += r ? QStringLiteral("^") : QStringLiteral("**");
-            ++i;
-        } else {
-            fail(i, QStringLiteral("\"%1\"").arg(c));
-        }
+    const QString expression =
+        WriteFormula(formula, names, r ? FormulaTarget::R : FormulaTarget::Python);
+    // The written expression against what the interpreter parses: R stops at 49 nested
+    // parentheses ("contextstack overflow"), Python at 200. The formula's bounds keep it
+    // far below; a script that breaks them is not written.
+    const int limit = r ? 48 : 199;
+    int depth = 0, deepest = 0;
+    for (const QChar c : expression) {
+        if (c == u'(' || c == u'[')
+            deepest = std::max(deepest, ++depth);
+        else if (c == u')' || c == u']')
+            --depth;
     }
-    return out.trimmed();
+    if (deepest > limit)
+        throw VeltraError(QStringLiteral("formula: the %1 script would nest %2 levels of "
+                                         "brackets; %1 parses at most %3")
+                              .arg(r ? QStringLiteral("R") : QStringLiteral("Python"))
+                              .arg(deepest)
+                              .arg(limit));
+    return expression;
 }
 
 QString ScenarioScript(const Scenario& scenario, const QString& databaseDir,

@@ -22,9 +22,10 @@ enum class ScriptLanguage
 ScriptLanguage ParseScriptLanguage(const QString& name);
 
 /// The formula in the language, over the inputs as the script keeps them (x[["BW"]] in R,
-/// x["BW"] in Python), evaluated element by element on vectors. Throws VeltraError
-/// naming the position (1-based) of a token the script cannot express (a comparison, the
-/// conditional operator, a function other than the arithmetic ones).
+/// x["BW"] in Python), evaluated element by element on vectors, written from the
+/// formula's parse (WriteFormula). Throws VeltraError naming the position (1-based) of
+/// what the formula's language refuses, or when the written expression nests deeper than
+/// the interpreter parses.
 QString TranslateFormula(const QString& formula, const QStringList& names, ScriptLanguage language);
 
 /// The script of the scenario, its database inputs read from databaseDir. The script

@@ -637,7 +637,7 @@ RunResult SimulateMarginals(const Scenario& scenario, const QList<Marginal>& giv
                          QString::number(formula.values()[j], 'g', 6);
         }
         formula.evaluate();
-        QString why = formula.divisionByZero();
+        QString why = formula.fault();
         for (int j = 0; j < marginals.size() && why.isEmpty(); ++j)
             if (std::isnan(formula.values()[j]))
                 why = names.at(j) + QStringLiteral(": its distribution cannot be computed "
@@ -789,9 +789,9 @@ QStringList CheckScenario(const Scenario& scenario, const QString& databaseDir)
         for (int j = 0; j < plan.marginals.size(); ++j)
             formula.values()[j] = plan.marginals.at(j).quantile(0.5);
         if (!std::isfinite(formula.evaluate())) {
-            const QString division = formula.divisionByZero();
+            const QString fault = formula.fault();
             throw VeltraError(
-                (division.isEmpty() ? QStringLiteral("formula: no finite value") : division) +
+                (fault.isEmpty() ? QStringLiteral("formula: no finite value") : fault) +
                 QStringLiteral(" at the inputs' medians (%1)").arg(where));
         }
         ++good;

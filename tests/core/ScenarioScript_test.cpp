@@ -8,6 +8,9 @@
 #include "scenario/SimulationOutput.h"
 #include "util/VeltraError.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -133,6 +136,11 @@ private Q_SLOTS:
             {"name": "K", "constant": 2.5},
             {"name": "U", "distribution": "uniform", "min": 1, "max": 100}]
     })j");
+        QTest::newRow("comparisons and conditionals") << QByteArray(R"j({"schema": 1,
+            "formula": "(A > 1.5 ? A : 2 * A) + (A <= B) + (A > 1.2) + (A < 1.9) - (B == B) / 2 + min(A, B, 1.8) - -A ^ 2",
+            "iterations": 100000, "seed": 18, "inputs": [
+            {"name": "A", "distribution": "uniform", "min": 1, "max": 2},
+            {"name": "B", "distribution": "normal", "mean": 1.5, "sd": 0.3}]})j");
         QTest::newRow("correlated inputs, random sampling") << QByteArray(R"j({"schema": 1,
             "formula": "A + B - C", "iterations": 100000, "seed": 16, "sampling": "random",
             "inputs": [
@@ -226,20 +234,23 @@ private Q_SLOTS:
         }
     }
 
-    // What a script cannot express is refused with the position, not written wrongly.
-    void formulaTheScriptCannotWrite_data()
+    // The scripts take the formula's own parse: what is not of the formula's language is
+    // refused with its position, never written as it stands.
+    void formulaOutsideTheLanguageIsRefused_data()
     {
         QTest::addColumn<QString>("formula");
         QTest::addColumn<QString>("message");
-        QTest::newRow("comparison")
-            << QStringLiteral("A > 1 ? A : 1") << QStringLiteral("formula, position 3: \">\"");
-        QTest::newRow("other function")
-            << QStringLiteral("A + sinh(A)") << QStringLiteral("formula, position 5: \"sinh\"");
+        QTest::newRow("other function") << QStringLiteral("A + sinh(A)")
+                                        << QStringLiteral("formula, position 5: unknown function");
         QTest::newRow("name used as a function")
-            << QStringLiteral("A(2)") << QStringLiteral("formula, position 1: \"A\"");
+            << QStringLiteral("A(2)") << QStringLiteral("formula, position 1: unknown function");
+        QTest::newRow("list") << QStringLiteral("A, A * 3")
+                              << QStringLiteral("formula, position 2: \",\" outside");
+        QTest::newRow("evaluator's constant")
+            << QStringLiteral("_pi * A") << QStringLiteral("formula, position 1: unknown name");
     }
 
-    void formulaTheScriptCannotWrite()
+    void formulaOutsideTheLanguageIsRefused()
     {
         QFETCH(QString, formula);
         QFETCH(QString, message);
@@ -250,6 +261,74 @@ private Q_SLOTS:
             } catch (const VeltraError& error) {
                 QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
             }
+        }
+    }
+
+    // Every formula the program accepts gives scripts that R and Python parse, up to the
+    // deepest nesting and the most operations a formula may have.
+    void scriptsOfEveryFormulaParse_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::newRow("32 parentheses") << QString(32, u'(') + "A + B" + QString(32, u')');
+        QTest::newRow("32 calls") << QStringLiteral("abs(").repeated(16) +
+                                         QStringLiteral("min(B, ").repeated(16) + "A" +
+                                         QString(32, u')');
+        QTest::newRow("32 conditionals") << QStringLiteral("A > B ? A : ").repeated(32) + "B";
+        QTest::newRow("32 levels of each kind mixed")
+            << "abs(abs(" + QStringLiteral("max(A, (A > B ? ").repeated(10) + "A" +
+                   QStringLiteral(" : B))").repeated(10) + "))";
+        QTest::newRow("chained comparisons") << "A < B < 2 == 1 != 0 >= 0 <= 1 > 0.5";
+        QTest::newRow("500 sums") << "A" + QStringLiteral(" + B - A").repeated(250);
+        QTest::newRow("500 powers") << "A" + QStringLiteral(" ^ 1").repeated(500);
+        QTest::newRow("signs and powers") << "-A ^ -B ^ 2 * -(2 ^ -A) / --B + +A";
+        QTest::newRow("numbers") << "A * 1e-300 * 1e300 + 0.5 + .25 + 5. + 1E+2 + 007";
+    }
+
+    void scriptsOfEveryFormulaParse()
+    {
+        QFETCH(QString, formula);
+        QJsonObject top{
+            {"schema", 1},
+            {"formula", formula},
+            {"inputs",
+             QJsonArray{
+                 QJsonObject{{"name", "A"}, {"distribution", "uniform"}, {"min", 1}, {"max", 2}},
+                 QJsonObject{{"name", "B"}, {"constant", 1.5}}}}};
+        const Scenario scenario = ReadScenario(QJsonDocument(top).toJson(), QStringLiteral("test"));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        struct Check
+        {
+            ScriptLanguage language;
+            QString file;
+            QString program;
+            QStringList arguments;
+        };
+        const QString r = dir.filePath(QStringLiteral("scenario.R"));
+        const QString python = dir.filePath(QStringLiteral("scenario.py"));
+        const QList<Check> checks{
+            {ScriptLanguage::R,
+             r,
+             QStringLiteral("Rscript"),
+             {QStringLiteral("-e"), QStringLiteral("invisible(parse(file=\"%1\"))").arg(r)}},
+            {ScriptLanguage::Python,
+             python,
+             QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-m"), QStringLiteral("py_compile"), python}}};
+        for (const Check& check : checks) {
+            if (QStandardPaths::findExecutable(check.program).isEmpty() &&
+                !QFile::exists(check.program))
+                QSKIP(qPrintable(check.program + QStringLiteral(" is not installed")));
+            QFile file(check.file);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(ScenarioScript(scenario, QString(), check.language).toUtf8());
+            file.close();
+            QProcess process;
+            process.start(check.program, check.arguments);
+            QVERIFY(process.waitForFinished(120'000));
+            QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+                     qPrintable(check.program + QStringLiteral(": ") +
+                                QString::fromUtf8(process.readAllStandardError())));
         }
     }
 

@@ -1,9 +1,12 @@
 // The scenario file: every fault named by its key or position, a written scenario read
-// back unchanged; the formula's compile and division-by-zero messages.
+// back unchanged; the formula's language, precedence, compile and fault messages.
 #include "scenario/Formula.h"
 #include "scenario/Scenario.h"
 #include "util/VeltraError.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace veltra;
@@ -157,6 +160,31 @@ private Q_SLOTS:
             << "A / B + C / (A - B)" << ones << "formula, position 11: division by zero";
         QTest::newRow("power binds first") << "A / B ^ 2 / C ^ 0.5" << QList<double>{1, 2, 0}
                                            << "formula, position 11: division by zero";
+        QTest::newRow("division by zero of numbers inside min")
+            << "min(A, 1/0)" << ones << "formula, position 9: division by zero";
+        QTest::newRow("overflow of numbers")
+            << "A + exp(1000)" << ones << "formula, position 5: \"exp\" gives no finite value";
+        QTest::newRow("division inside a comparison") << "A * (B > 1/C)" << QList<double>{1, 1, 0}
+                                                      << "formula, position 11: division by zero";
+        QTest::newRow("log of 0 times 0")
+            << "log(A - 1) * 0" << ones << "formula, position 1: \"log\" gives no finite value";
+        QTest::newRow("root of a negative")
+            << "sqrt(A - 2) > 0" << ones << "formula, position 1: \"sqrt\" gives no finite value";
+        QTest::newRow("branch not taken") << "A > 0 ? A : 1 / C" << QList<double>{1, 1, 0} << "";
+        QTest::newRow("conditional without else")
+            << "A ? 1" << ones
+            << "formula, position 6: the conditional at position 3 lacks its \":\"";
+        QTest::newRow("arguments")
+            << "exp(A, B)" << ones << "formula, position 1: exp takes one argument";
+        QTest::newRow("no arguments")
+            << "min()" << ones << "formula, position 1: min takes at least one argument";
+        QTest::newRow("input called")
+            << "A(2)" << ones << "formula, position 1: unknown function \"A\"";
+        QTest::newRow("constant of the evaluator")
+            << "_pi * A" << ones << "formula, position 1: unknown name \"_pi\"";
+        QTest::newRow("number glued to a name")
+            << "2A" << ones << "formula, position 1: \"2A\" is not a number";
+        QTest::newRow("two values") << "A 2" << ones << "formula, position 3: unexpected \"2\"";
     }
     void formulaMessagesNameThePosition()
     {
@@ -168,6 +196,143 @@ private Q_SLOTS:
             QCOMPARE(actual, QString());
         else
             QVERIFY2(actual.startsWith(message), qPrintable(actual));
+    }
+
+    // The formula's operators bind as muparser's: muparser evaluates the program's own
+    // writing of the parsed formula, so a parenthesis lost on the way would show here.
+    void formulaFollowsThePrecedence_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<double>("value");
+        // A = 2, B = 0, C = 1
+        QTest::newRow("sign below power") << "-A^2" << -4.0;
+        QTest::newRow("signed exponent") << "2^-A^2" << 0.0625;
+        QTest::newRow("power to the right") << "2^3^2" << 512.0;
+        QTest::newRow("power of a group") << "(-A)^2" << 4.0;
+        QTest::newRow("sign after an operator") << "2/-4*A" << -1.0;
+        QTest::newRow("signed power divisor") << "4 / -A ^ 2" << -1.0;
+        QTest::newRow("minus to the left") << "1 - 2 - 3" << -4.0;
+        QTest::newRow("division to the left") << "8 / A / 2" << 2.0;
+        QTest::newRow("two signs") << "A - -A + --A" << 6.0;
+        QTest::newRow("comparisons to the left") << "3 > A > C" << 0.0;
+        QTest::newRow("equality of comparisons") << "C < A == 1" << 1.0;
+        QTest::newRow("nested conditional") << "C ? B ? 7 : 8 : 9" << 8.0;
+        QTest::newRow("conditional binds loosest") << "1 + A * 3 < 7 ? 10 : 20" << 20.0;
+        QTest::newRow("comparison in the else") << "B ? 1 : A > 1" << 1.0;
+        QTest::newRow("negated comparison") << "-(A > 1) + (A != 2) + (A >= 2)" << 0.0;
+        QTest::newRow("functions") << "min(A, B, C) + max(A) + log10(100) + log(exp(C))" << 5.0;
+        QTest::newRow("conditional argument") << "max(B ? 1 : 3, A)" << 3.0;
+    }
+    void formulaFollowsThePrecedence()
+    {
+        QFETCH(QString, formula);
+        QFETCH(double, value);
+        Formula compiled(formula, {"A", "B", "C"});
+        compiled.values()[0] = 2;
+        compiled.values()[1] = 0;
+        compiled.values()[2] = 1;
+        QCOMPARE(compiled.evaluate(), value);
+    }
+
+    // Refused when the scenario is read, whatever its inputs and even while the formula is
+    // still being typed (the scenario window stores it so): what the language lacks, and a
+    // formula too deep or too long for the scripts to parse.
+    void formulaLanguageIsCheckedWhenRead_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("assignment") << "A = 1"
+                                    << "s: formula, position 3: \"=\" assigns a value";
+        QTest::newRow("compound assignment") << "A *= 2"
+                                             << "s: formula, position 3: \"*=\" assigns";
+        QTest::newRow("list") << "A, A * 3"
+                              << "s: formula, position 2: \",\" outside";
+        QTest::newRow("list in a group") << "(A, 2)"
+                                         << "s: formula, position 3: \",\" outside";
+        QTest::newRow("list in an argument") << "min(A, (A, 2))"
+                                             << "s: formula, position 10: \",\"";
+        QTest::newRow("NUL") << QStringLiteral("A\u0000*1000")
+                             << "s: formula, position 2: control character U+0000";
+        QTest::newRow("tab") << "A\t+ 1"
+                             << "s: formula, position 2: control character U+0009";
+        QTest::newRow("DEL") << "A\x7f"
+                             << "s: formula, position 2: control character U+007f";
+        QTest::newRow("C1 control")
+            << QStringLiteral("A + \u0085B") << "s: formula, position 5: control character U+0085";
+        QTest::newRow("logical and") << "A && A"
+                                     << "s: formula, position 3: \"&&\" is not an operator";
+        QTest::newRow("other function") << "sinh(A)"
+                                        << "s: formula, position 1: unknown function \"sinh\"";
+        QTest::newRow("other character") << "A # 2"
+                                         << "s: formula, position 3: \"#\" is not part";
+        QTest::newRow("number out of range")
+            << "1e400 * A"
+            << "s: formula, position 1: the number 1e400 is out of range";
+        QTest::newRow("33 parentheses") << QString(33, u'(') + u'A' + QString(33, u')')
+                                        << "s: formula, position 33: nested deeper than 32 levels";
+        QTest::newRow("33 calls") << QStringLiteral("abs(").repeated(32) + "(A)" + QString(32, u')')
+                                  << "s: formula, position 129: nested deeper than 32 levels";
+        QTest::newRow("33 conditionals") << QStringLiteral("A ? 1 : ").repeated(33) + "A"
+                                         << "s: formula, position 259: nested deeper than 32";
+        QTest::newRow("501 operations") << "A" + QStringLiteral("+A").repeated(501)
+                                        << "s: formula, position 1002: more than 500 operations";
+        QTest::newRow("32 levels") << QStringLiteral("abs(").repeated(16) + QString(15, u'(') +
+                                          "A ? A : A" + QString(31, u')')
+                                   << "";
+        QTest::newRow("conditionals side by side")
+            << QStringLiteral("min(A ? 1 : 2, ").repeated(16) + "A" + QString(16, u')') << "";
+        QTest::newRow("500 operations") << "A" + QStringLiteral("+A").repeated(500) << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("incomplete") << "A * ("
+                                    << "";
+        QTest::newRow("name of an input not yet added") << "A * Q"
+                                                        << "";
+    }
+    void formulaLanguageIsCheckedWhenRead()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, message);
+        const QJsonObject top{{"schema", 1},
+                              {"formula", formula},
+                              {"inputs", QJsonArray{QJsonObject{{"name", "A"}, {"constant", 1}}}}};
+        try {
+            ReadScenario(QJsonDocument(top).toJson(), QStringLiteral("s"));
+            QVERIFY2(message.isEmpty(), "not refused");
+        } catch (const VeltraError& error) {
+            QVERIFY2(!message.isEmpty() && error.message().startsWith(message),
+                     qPrintable(error.message()));
+        }
+    }
+
+    // An input may not take a name of the evaluator's functions or constants.
+    void reservedInputNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("constant") << "_pi"
+                                  << "s: inputs[0].name: \"_pi\" is a name the formula's "
+                                     "evaluator keeps for a function or constant of its own";
+        QTest::newRow("function") << "exp"
+                                  << "s: inputs[0].name: \"exp\" is a function of the formula";
+        QTest::newRow("evaluator's function") << "sin"
+                                              << "s: inputs[0].name: \"sin\" is a name";
+    }
+    void reservedInputNamesAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        const QJsonObject top{{"schema", 1},
+                              {"formula", "1"},
+                              {"inputs", QJsonArray{QJsonObject{{"name", name}, {"constant", 1}}}}};
+        try {
+            ReadScenario(QJsonDocument(top).toJson(), QStringLiteral("s"));
+            QFAIL("not refused");
+        } catch (const VeltraError& error) {
+            QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
+        }
+        QCOMPARE(CheckFormula(name, {name}, {}),
+                 QStringLiteral("input \"%1\": ").arg(name) + ReservedInputName(name));
     }
 
     void formulaEvaluatesAtTheValues()

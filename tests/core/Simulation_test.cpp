@@ -10,6 +10,9 @@
 
 #include "../common/WorkbookReader.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -637,17 +640,110 @@ private Q_SLOTS:
         }
     }
 
-    void divisionByZeroInARunNamesThePosition()
+    // Every operation of the formula is checked in every iteration, also one whose result
+    // a later operation hides (a minimum, a comparison, a product with 0); a branch of a
+    // conditional that is not taken is not computed.
+    void formulaFaultsInARunNameThePosition_data()
     {
-        const Scenario scenario = Parse(R"({"schema": 1, "formula": "A / (B - 1) + 0",
-            "iterations": 100, "inputs": [
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("division") << "A / (B - 1) + 0"
+                                  << "formula, position 3: division by zero in iteration 1 (A = ";
+        QTest::newRow("division inside min")
+            << "min(A, 1 / (B - 1))"
+            << "formula, position 10: division by zero in iteration 1";
+        QTest::newRow("division inside a comparison")
+            << "(1 / (B - 1) > 0) + A"
+            << "formula, position 4: division by zero in iteration 1";
+        QTest::newRow("log of 0 inside min")
+            << "min(A, log(B - 1))"
+            << "formula, position 8: \"log\" gives no finite value";
+        QTest::newRow("overflow inside a comparison")
+            << "exp(1000 * B) > 0"
+            << "formula, position 1: \"exp\" gives no finite value";
+        QTest::newRow("overflow times 0") << "0 * exp(1000 * B) + A"
+                                          << "formula, position 5: \"exp\" gives no finite value";
+        QTest::newRow("power of 0 to a negative")
+            << "A + max(0, (B - 1) ^ -1)"
+            << "formula, position 20: \"^\" gives no finite value";
+        QTest::newRow("branch not taken") << "A > 0.5 ? A : 1 / (B - 1)"
+                                          << "";
+    }
+    void formulaFaultsInARunNameThePosition()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, message);
+        Scenario scenario = Parse(R"({"schema": 1, "formula": "A", "iterations": 100, "inputs": [
             {"name": "A", "distribution": "uniform", "min": 1, "max": 2},
             {"name": "B", "constant": 1}]})");
+        scenario.formula = formula;
         RunOptions options;
+        options.threads = 2;
         const RunResult run = SimulateMarginals(scenario, UserMarginals(scenario), options);
-        QVERIFY2(run.error.startsWith(
-                     QStringLiteral("formula, position 3: division by zero in iteration 1 (A = ")),
-                 qPrintable(run.error));
+        if (message.isEmpty())
+            QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+        else
+            QVERIFY2(run.error.startsWith(message), qPrintable(run.error));
+    }
+
+    // The formula is an expression over the inputs: nothing in it keeps a value from one
+    // iteration to the next, so a seed gives the same bytes with one thread or two. What
+    // could keep one (an assignment, a list of expressions) or hide a part (a control
+    // character) is refused when the scenario is read.
+    void formulaGivesTheSameResultWithAnyThreads_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("assignment in a list") << "B=B+A, B"
+                                              << "test: formula, position 2: \"=\" assigns a value";
+        QTest::newRow("compound assignment") << "B += A"
+                                             << "test: formula, position 3: \"+=\"";
+        QTest::newRow("list of expressions") << "A, A*3"
+                                             << "test: formula, position 2: \",\" "
+                                                "outside a function's arguments";
+        QTest::newRow("control character") << QStringLiteral("A\u0000*1000")
+                                           << "test: formula, position 2: control character U+0000";
+        QTest::newRow("conditional") << "A > 0.5 ? A * 2 : B - A"
+                                     << "";
+        QTest::newRow("functions") << "min(A, 0.5) ^ 2 + max(A, B, 0.25) + sqrt(A) * exp(-A)"
+                                   << "";
+        QTest::newRow("comparisons") << "(A <= 0.25) + (A >= 0.75) * 2 - (A == B) + (A != B)"
+                                     << "";
+    }
+    void formulaGivesTheSameResultWithAnyThreads()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, refusal);
+        QJsonObject top{
+            {"schema", 1},
+            {"formula", formula},
+            {"iterations", 30000},
+            {"seed", 1},
+            {"inputs",
+             QJsonArray{
+                 QJsonObject{{"name", "A"}, {"distribution", "uniform"}, {"min", 0}, {"max", 1}},
+                 QJsonObject{{"name", "B"}, {"constant", 0}}}}};
+        const QByteArray json = QJsonDocument(top).toJson();
+        if (!refusal.isEmpty()) {
+            try {
+                Parse(json);
+                QFAIL("not refused");
+            } catch (const VeltraError& error) {
+                QVERIFY2(error.message().startsWith(refusal), qPrintable(error.message()));
+            }
+            return;
+        }
+        const Scenario scenario = Parse(json);
+        QByteArray first;
+        for (int threads : {1, 2, 2}) {
+            RunOptions options;
+            options.threads = threads;
+            const QByteArray output = SimulationJson(RunScenario(scenario, options));
+            QVERIFY2(!output.contains("\"error\""), output.constData());
+            if (first.isEmpty())
+                first = output;
+            QCOMPARE(output, first);
+        }
     }
 
     // A distribution the numerical library cannot compute stops the run with the input's
