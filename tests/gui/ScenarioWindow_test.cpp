@@ -363,13 +363,13 @@ private Q_SLOTS:
             QString file;
             QByteArray start;
         };
-        const QList<Export> exports{
-            {"bExportCsv", QStringLiteral("r.csv"), "group;age group;"},
-            {"bExportXlsx", QStringLiteral("r.xlsx"), "PK"},
-            {"bExportR", QStringLiteral("s.R"), "# Scenario"},
-            {"bExportPython", QStringLiteral("s.py"), "#!/usr/bin/env python3"},
-            {"bExportReport", QStringLiteral("report.pdf"), "%PDF"},
-            {"bExportReport", QStringLiteral("report.rtf"), "{\\rtf1"}};
+        const QList<Export> exports{{"bExportCsv", QStringLiteral("r.csv"), "group;age group;"},
+                                    {"bExportXlsx", QStringLiteral("r.xlsx"), "PK"},
+                                    {"bExportR", QStringLiteral("s.R"), "# Written by Veltra."},
+                                    {"bExportPython", QStringLiteral("s.py"),
+                                     "#!/usr/bin/env python3\n# -*- coding: utf-8 -*-\n"},
+                                    {"bExportReport", QStringLiteral("report.pdf"), "%PDF"},
+                                    {"bExportReport", QStringLiteral("report.rtf"), "{\\rtf1"}};
         for (const Export& e : exports) {
             answer = dir.filePath(e.file);
             w.click(e.button);
