@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 
 namespace veltra {
@@ -333,6 +334,10 @@ int CliApp::run(const QStringList& arguments)
     } catch (const VeltraError& e) {
         m_out.flush();
         m_err << "veltra-cli: " << e.message() << '\n';
+        status = ExitFailed;
+    } catch (const std::bad_alloc&) {
+        m_out.flush();
+        m_err << "veltra-cli: not enough memory for " << name << '\n';
         status = ExitFailed;
     } catch (const std::exception& e) {
         m_out.flush();

@@ -8,6 +8,7 @@
 #include "scenario/ScenarioScript.h"
 #include "scenario/Simulation.h"
 #include "scenario/SimulationOutput.h"
+#include "util/FileChecks.h"
 #include "util/PageSetup.h"
 #include "util/RtfWriter.h"
 #include "util/SafeFile.h"
@@ -91,9 +92,14 @@ void RunSimulate(CliContext& context, QStringList args)
     if (paper && reportPath.isEmpty())
         throw CliUsageError(QStringLiteral("simulate: --paper goes with --report"));
 
+    // The scenario file is never replaced by what the command writes, whatever name or
+    // link leads to it.
+    for (const char* option : {"-o", "--report"})
+        RefuseOutputOverInput(QLatin1String(option), arguments.value(option),
+                              QStringLiteral("the scenario file"), path);
     Scenario scenario = ReadScenarioFile(path);
     if (check) {
-        context.printLines(CheckScenario(scenario, context.dbDir));
+        context.printLines(CheckScenario(scenario, options));
         return;
     }
     if (!script.isEmpty()) {

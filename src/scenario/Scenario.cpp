@@ -1,10 +1,10 @@
 #include "scenario/Scenario.h"
 
 #include "scenario/Formula.h"
+#include "util/FileChecks.h"
 #include "util/SafeFile.h"
 #include "util/VeltraError.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,9 +15,6 @@
 namespace veltra {
 
 namespace {
-
-// A scenario file is a few kilobytes; anything far larger is not one.
-constexpr qint64 MaxScenarioBytes = 16 * 1024 * 1024;
 
 const QStringList DistributionNames{
     QStringLiteral("uniform"), QStringLiteral("triangular"), QStringLiteral("pert"),
@@ -82,6 +79,29 @@ public:
         return value.toString();
     }
 
+    // A text printed on one line of a terminal, a report or a script comment: at most
+    // Scenario::MaxTextLength characters, none of them a control character (C0, DEL, C1:
+    // a terminal obeys escape sequences) or a line break.
+    QString line(const QJsonObject& object, const QString& path, const QString& key) const
+    {
+        const QString value = text(object, path, key);
+        const QList<uint> characters = value.toUcs4();
+        if (characters.size() > Scenario::MaxTextLength)
+            fail(join(path, key), QStringLiteral("%1 characters; at most %2")
+                                      .arg(characters.size())
+                                      .arg(Scenario::MaxTextLength));
+        for (qsizetype i = 0; i < characters.size(); ++i) {
+            const uint c = characters.at(i);
+            if (QChar::category(char32_t(c)) == QChar::Other_Control || c == 0x2028 || c == 0x2029)
+                fail(join(path, key),
+                     QStringLiteral("control character U+%1 at position %2; it must be one line "
+                                    "of printable text")
+                         .arg(QStringLiteral("%1").arg(c, 4, 16, QLatin1Char('0')).toUpper())
+                         .arg(i + 1));
+        }
+        return value;
+    }
+
 private:
     QString m_source;
 };
@@ -135,7 +155,7 @@ void CheckDistribution(const Reader& reader, const ScenarioInput& input, const Q
 ScenarioInput ReadInput(const Reader& reader, const QJsonObject& object, const QString& path)
 {
     ScenarioInput input;
-    input.name = reader.text(object, path, QStringLiteral("name"));
+    input.name = reader.line(object, path, QStringLiteral("name"));
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
     if (!identifier.match(input.name).hasMatch())
         reader.fail(Reader::join(path, QStringLiteral("name")),
@@ -260,7 +280,7 @@ Scenario ReadScenario(const QByteArray& json, const QString& source)
         reader.fail(QStringLiteral("schema"),
                     QStringLiteral("must be %1").arg(Scenario::SchemaVersion));
     if (top.contains(QStringLiteral("name")))
-        scenario.name = reader.text(top, QString(), QStringLiteral("name"));
+        scenario.name = reader.line(top, QString(), QStringLiteral("name"));
     scenario.formula = reader.text(top, QString(), QStringLiteral("formula"));
     // What the formula's language refuses, whatever the inputs (an incomplete formula or a
     // name not yet an input is the compiler's to report: the window stores both).
@@ -276,10 +296,10 @@ Scenario ReadScenario(const QByteArray& json, const QString& source)
                         {QStringLiteral("name"), QStringLiteral("unit")});
         if (output.contains(QStringLiteral("name")))
             scenario.outputName =
-                reader.text(output, QStringLiteral("output"), QStringLiteral("name"));
+                reader.line(output, QStringLiteral("output"), QStringLiteral("name"));
         if (output.contains(QStringLiteral("unit")))
             scenario.outputUnit =
-                reader.text(output, QStringLiteral("output"), QStringLiteral("unit"));
+                reader.line(output, QStringLiteral("output"), QStringLiteral("unit"));
     }
     if (top.contains(QStringLiteral("iterations")))
         scenario.iterations =
@@ -303,12 +323,20 @@ Scenario ReadScenario(const QByteArray& json, const QString& source)
             const QJsonArray list = ages.toArray();
             if (list.isEmpty() || list.size() > 10000)
                 reader.fail(QStringLiteral("ages"), QStringLiteral("must list 1 to 10000 groups"));
+            QSet<int> listed;
             for (qsizetype i = 0; i < list.size(); ++i) {
                 const double group = list.at(i).toDouble(-1);
                 if (!list.at(i).isDouble() || group != std::floor(group) || group < 1 ||
                     group > 1'000'000)
                     reader.fail(QStringLiteral("ages[%1]").arg(i),
                                 QStringLiteral("must be a group number from 1"));
+                // A group listed again would only run the same numbers again.
+                if (listed.contains(int(group)))
+                    reader.fail(QStringLiteral("ages[%1]").arg(i),
+                                QStringLiteral("group %1 is listed twice (also ages[%2])")
+                                    .arg(int(group))
+                                    .arg(scenario.ages.indexOf(int(group))));
+                listed.insert(int(group));
                 scenario.ages << int(group);
             }
         } else if (ages.toString() != u"all") {
@@ -379,12 +407,8 @@ Scenario ReadScenario(const QByteArray& json, const QString& source)
 
 Scenario ReadScenarioFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw VeltraError(path + QStringLiteral(": cannot be read: ") + file.errorString());
-    if (file.size() > MaxScenarioBytes)
-        throw VeltraError(path + QStringLiteral(": larger than a scenario can be"));
-    return ReadScenario(file.readAll(), path);
+    return ReadScenario(
+        ReadFileAtMost(path, Scenario::MaxFileBytes, QStringLiteral("a scenario file")), path);
 }
 
 QByteArray ScenarioJson(const Scenario& scenario)

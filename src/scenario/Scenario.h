@@ -63,6 +63,13 @@ struct Scenario
     static constexpr qint64 MaxIterations = 100'000'000;
     /// The largest number of inputs of a scenario.
     static constexpr int MaxInputs = 64;
+    /// The largest number of iterations of all runs of one scenario together (runs times
+    /// iterations), some minutes of work.
+    static constexpr qint64 MaxTotalIterations = 1'000'000'000;
+    /// The longest name, output name and unit, in characters: one line of a report.
+    static constexpr int MaxTextLength = 200;
+    /// The largest scenario file read, in bytes; a scenario is a few kilobytes.
+    static constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
 
     QString name;
     QString formula;
@@ -80,9 +87,12 @@ struct Scenario
 
 /// Reads a scenario from JSON. Throws VeltraError naming `source` and the key (as a
 /// path such as "inputs[2].gsd") of the first fault: an unknown key, a missing or
-/// mistyped value, a value outside its domain, a name used twice.
+/// mistyped value, a value outside its domain, a name used twice, an age group listed
+/// twice, a name, output name or unit longer than MaxTextLength characters or holding a
+/// control character or line break (named with its position).
 Scenario ReadScenario(const QByteArray& json, const QString& source);
-/// Reads a scenario file; throws VeltraError naming the file.
+/// Reads a scenario file (a regular file, a pipe or a device alike) of at most
+/// MaxFileBytes bytes; throws VeltraError naming the file.
 Scenario ReadScenarioFile(const QString& path);
 /// The scenario as indented JSON that ReadScenario reads back to the same scenario.
 QByteArray ScenarioJson(const Scenario& scenario);

@@ -378,11 +378,12 @@ QString ScenarioScript(const Scenario& scenario, const QString& databaseDir,
         scenario.outputName + (scenario.outputUnit.isEmpty()
                                    ? QString()
                                    : QStringLiteral(" [%1]").arg(scenario.outputUnit));
+    // Python takes a "coding:" declaration from the first two lines, so they hold fixed
+    // text and nothing of the scenario; the R script likewise starts with its own header.
     if (!r)
-        lines << QStringLiteral("#!/usr/bin/env python3");
-    lines << Comment(QStringLiteral("Scenario \"%1\": %2 = %3")
-                         .arg(scenario.name, output, scenario.formula))
-          << Comment(QStringLiteral("Written by Veltra. It reproduces the scenario with %1 and "
+        lines << QStringLiteral("#!/usr/bin/env python3")
+              << QStringLiteral("# -*- coding: utf-8 -*-");
+    lines << Comment(QStringLiteral("Written by Veltra. It reproduces the scenario with %1 and "
                                     "its own random numbers,")
                          .arg(r ? QStringLiteral("base R") : QStringLiteral("numpy and scipy")))
           << Comment(QStringLiteral("seeded with the scenario's seed before each run: the "
@@ -393,6 +394,8 @@ QString ScenarioScript(const Scenario& scenario, const QString& databaseDir,
                                     "Rank correlations are imposed"))
           << Comment(QStringLiteral("by Iman-Conover, as in the program. One CSV line per run "
                                     "goes to the standard output."))
+          << Comment(QStringLiteral("Scenario \"%1\": %2 = %3")
+                         .arg(scenario.name, output, scenario.formula))
           << QString();
     if (r) {
         lines << QStringLiteral("iterations <- %1").arg(scenario.iterations)

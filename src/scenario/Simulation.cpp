@@ -19,8 +19,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <numbers>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace veltra {
 
@@ -319,6 +322,82 @@ QStringList InputNames(const Scenario& scenario)
 }
 
 } // namespace
+
+MemoryLimit UsableMemory()
+{
+    MemoryLimit limit;
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    limit.bytes =
+        pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : std::numeric_limits<qint64>::max();
+    limit.source = QStringLiteral("the physical memory");
+    const std::pair<int, const char*> limits[] = {
+        {RLIMIT_AS, "the address-space limit (ulimit -v)"},
+        {RLIMIT_DATA, "the data-size limit (ulimit -d)"}};
+    for (const auto& [resource, source] : limits) {
+        rlimit value{};
+        if (getrlimit(resource, &value) == 0 && value.rlim_cur != RLIM_INFINITY &&
+            value.rlim_cur < rlim_t(limit.bytes)) {
+            limit.bytes = qint64(value.rlim_cur);
+            limit.source = QLatin1String(source);
+        }
+    }
+    return limit;
+}
+
+qint64 RunMemoryBytes(const Scenario& scenario, qint64 iterations)
+{
+    // Bytes per iteration, as SimulateMarginals holds them (see the header).
+    qint64 sampled = 0;
+    for (const ScenarioInput& input : scenario.inputs)
+        if (input.kind != ScenarioInput::Kind::Constant)
+            ++sampled;
+    const qint64 correlated = CorrelatedNames(scenario).size();
+    const qint64 perInput = scenario.sampling == Sampling::Random ? 12 : 4;
+    const qint64 summary = 20;                                           // the output's ranks
+    const qint64 imanConover = correlated > 0 ? 24 + 4 * correlated : 0; // scores, new ranks
+    return iterations * (perInput * sampled + 8 + std::max(summary, imanConover));
+}
+
+QString ByteSize(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QStringLiteral("%1 bytes").arg(bytes);
+    const char* const units[] = {"KiB", "MiB", "GiB", "TiB"};
+    double value = double(bytes) / 1024;
+    int unit = 0;
+    while (value >= 1024 && unit < 3) {
+        value /= 1024;
+        ++unit;
+    }
+    return QString::number(value, 'f', 1) + u' ' + QLatin1String(units[unit]);
+}
+
+void CheckRunBounds(const Scenario& scenario, qsizetype runs, const RunOptions& options)
+{
+    const qint64 n = options.iterations.value_or(scenario.iterations);
+    if (runs > 0 && n > Scenario::MaxTotalIterations / runs)
+        throw VeltraError(QStringLiteral("iterations: %1 runs of %2 iterations are %3 "
+                                         "iterations in all; at most %4 in all")
+                              .arg(runs)
+                              .arg(n)
+                              .arg(qint64(runs) * n)
+                              .arg(Scenario::MaxTotalIterations));
+    const qint64 needed = RunMemoryBytes(scenario, n);
+    MemoryLimit limit;
+    if (options.memoryLimit) {
+        limit.bytes = *options.memoryLimit;
+        limit.source = QStringLiteral("the memory limit");
+    } else {
+        limit = UsableMemory();
+    }
+    if (needed > limit.bytes)
+        throw VeltraError(QStringLiteral("not enough memory for %1 iterations: a run needs about "
+                                         "%2 (%3 bytes per iteration), %4 is %5")
+                              .arg(n)
+                              .arg(ByteSize(needed))
+                              .arg(needed / n)
+                              .arg(limit.source, ByteSize(limit.bytes)));
+}
 
 QList<PlannedRun> PlanScenario(const Scenario& scenario, const QString& databaseDir)
 {
@@ -719,6 +798,7 @@ SimulationResult RunScenario(const Scenario& scenario, const RunOptions& options
         TargetMatrix(scenario, correlated);
 
     const QList<PlannedRun> plans = PlanScenario(scenario, options.databaseDir);
+    CheckRunBounds(scenario, plans.size(), options);
     for (qsizetype r = 0; r < plans.size(); ++r) {
         const PlannedRun& plan = plans.at(r);
         RunResult run;
@@ -728,7 +808,18 @@ SimulationResult RunScenario(const Scenario& scenario, const RunOptions& options
                 each.progress = [&options, r, &plans](double share) {
                     options.progress((double(r) + share) / double(plans.size()));
                 };
-            run = SimulateMarginals(scenario, plan.marginals, each);
+            try {
+                run = SimulateMarginals(scenario, plan.marginals, each);
+            } catch (const std::bad_alloc&) {
+                // The estimate fitted, but the memory free at the moment did not.
+                const qint64 n = options.iterations.value_or(scenario.iterations);
+                throw VeltraError(
+                    QStringLiteral("not enough memory for the run%1: %2 iterations need about %3")
+                        .arg(plan.group ? QStringLiteral(" of group %1").arg(*plan.group)
+                                        : QString())
+                        .arg(n)
+                        .arg(ByteSize(RunMemoryBytes(scenario, n))));
+            }
             run.sources = plan.sources.isEmpty() ? run.sources : plan.sources;
             run.origins = plan.origins;
         } else {
@@ -764,12 +855,20 @@ QString NoResultReason(const SimulationResult& result)
 
 QStringList CheckScenario(const Scenario& scenario, const QString& databaseDir)
 {
+    RunOptions options;
+    options.databaseDir = databaseDir;
+    return CheckScenario(scenario, options);
+}
+
+QStringList CheckScenario(const Scenario& scenario, const RunOptions& options)
+{
     const QStringList names = InputNames(scenario);
     Formula formula(scenario.formula, names);
     const QStringList correlated = CorrelatedNames(scenario);
     if (!correlated.isEmpty())
         TargetMatrix(scenario, correlated);
-    const QList<PlannedRun> plans = PlanScenario(scenario, databaseDir);
+    const QList<PlannedRun> plans = PlanScenario(scenario, options.databaseDir);
+    CheckRunBounds(scenario, plans.size(), options);
     QStringList lines;
     lines << QStringLiteral("Scenario \"%1\": %2 inputs, formula %3 = %4")
                  .arg(scenario.name)
@@ -797,6 +896,14 @@ QStringList CheckScenario(const Scenario& scenario, const QString& databaseDir)
         ++good;
     }
     lines << QStringLiteral("%1 of %2 runs ready").arg(good).arg(plans.size());
+    const qint64 n = options.iterations.value_or(scenario.iterations);
+    const qint64 memory = RunMemoryBytes(scenario, n);
+    lines << QStringLiteral("%1 iterations per run, %2 in all; memory: about %3 per run (%4 "
+                            "bytes per iteration)")
+                 .arg(n)
+                 .arg(n * plans.size())
+                 .arg(ByteSize(memory))
+                 .arg(memory / n);
     return lines;
 }
 

@@ -38,7 +38,39 @@ struct RunOptions
     std::function<void(double)> progress;
     /// Set from anywhere to stop the run; the result then says it was cancelled.
     const std::atomic<bool>* cancel = nullptr;
+    /// The memory a run may take, in bytes; none: what UsableMemory finds.
+    std::optional<qint64> memoryLimit;
 };
+
+/// The memory the program may use and what sets it.
+struct MemoryLimit
+{
+    qint64 bytes = 0;
+    QString source; ///< "physical memory", "the address-space limit (ulimit -v)", ...
+};
+
+/// The machine's physical memory (_SC_PHYS_PAGES times the page size), or the process's
+/// address-space or data limit (ulimit -v, ulimit -d) where that is lower. Not the memory
+/// free at the moment: that changes with every other program and with the caches the
+/// system gives back on demand, so a scenario would be accepted or refused by the moment.
+MemoryLimit UsableMemory();
+
+/// The memory one run of the scenario takes at its peak, in bytes, for the given
+/// iterations: per iteration 4 bytes for the rank of each input that is not a constant
+/// (12 with random sampling, which also keeps the sorted levels), 8 for the output, and
+/// the larger of the summary's 20 (ranking the output) and, with correlations, the
+/// Iman-Conover step's 24 plus 4 per correlated input. Runs follow one another, so this is
+/// also the peak of the whole scenario (the results kept are of fixed size).
+qint64 RunMemoryBytes(const Scenario& scenario, qint64 iterations);
+
+/// A number of bytes as people read it: "812 bytes", "45.8 MiB", "26.5 GiB".
+QString ByteSize(qint64 bytes);
+
+/// Throws VeltraError when `runs` runs of the scenario with the options' iterations (the
+/// scenario's when none) cannot be made: more than Scenario::MaxTotalIterations iterations
+/// in all, or a run whose RunMemoryBytes exceeds the memory limit (the options' or
+/// UsableMemory), naming the estimate and the limit.
+void CheckRunBounds(const Scenario& scenario, qsizetype runs, const RunOptions& options);
 
 /// The confidence of the distribution-free intervals of a run's percentiles.
 inline constexpr double IntervalConfidence = 0.95;
@@ -141,14 +173,19 @@ struct PlannedRun
 QList<PlannedRun> PlanScenario(const Scenario& scenario, const QString& databaseDir);
 
 /// Runs the scenario. Throws VeltraError for a fault of the whole scenario (the formula,
-/// the correlations, a parameter row that cannot be read); a fault of one age group
-/// becomes that run's error and the other groups still run.
+/// the correlations, a parameter row that cannot be read, CheckRunBounds, an allocation
+/// that fails: "not enough memory for ..."); a fault of one age group becomes that run's
+/// error and the other groups still run.
 SimulationResult RunScenario(const Scenario& scenario, const RunOptions& options);
 
 /// Everything RunScenario checks before it samples, without sampling: the database
 /// inputs resolved for every lead group, the formula compiled and evaluated at the
-/// inputs' medians, the correlation matrix. Returns the lines `simulate --check` prints;
-/// throws VeltraError at the first fault.
+/// inputs' medians, the correlation matrix, CheckRunBounds. Returns the lines `simulate
+/// --check` prints (with the iterations in all and the memory estimate); throws
+/// VeltraError at the first fault. The options give the database folder, the iterations
+/// and the memory limit; their seed, threads and callbacks are not used.
+QStringList CheckScenario(const Scenario& scenario, const RunOptions& options);
+/// CheckScenario with the scenario's own iterations and the machine's memory.
 QStringList CheckScenario(const Scenario& scenario, const QString& databaseDir);
 
 /// The sampling and summary of one run with the inputs' distributions given, in the

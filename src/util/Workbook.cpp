@@ -3,8 +3,10 @@
 #include "util/SafeFile.h"
 #include "util/VeltraError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <unzip.h>
@@ -14,8 +16,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <locale.h>
 #include <memory>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace veltra {
 
@@ -31,6 +36,75 @@ constexpr int kMaxDecimals = 30;
 // one long text line pushes every other column off the screen.
 constexpr double kMinWidth = 4.0;
 constexpr double kMaxWidth = 80.0;
+
+// The workbook library reports its failures as "[ERROR]..." lines of its own on the
+// standard error, beside the error code it returns. While it works, the standard error
+// goes into a file in memory (a full disk is one of the failures it reports), so those
+// lines become part of the one message of the failure instead of reaching the terminal;
+// after a success whatever was written there goes on to the real standard error.
+class LibraryMessages
+{
+public:
+    LibraryMessages()
+    {
+        std::fflush(stderr);
+        m_file = memfd_create("veltra-workbook-messages", MFD_CLOEXEC);
+        m_saved = m_file < 0 ? -1 : dup(STDERR_FILENO);
+        if (m_saved < 0 || dup2(m_file, STDERR_FILENO) < 0)
+            release();
+    }
+    ~LibraryMessages() { restore(true); }
+    LibraryMessages(const LibraryMessages&) = delete;
+    LibraryMessages& operator=(const LibraryMessages&) = delete;
+
+    /// Puts the standard error back and returns what the library wrote (at most 64 KiB).
+    QByteArray take() { return restore(false); }
+    /// Puts the standard error back and writes there what the library wrote.
+    void end() { restore(true); }
+
+private:
+    QByteArray restore(bool passOn)
+    {
+        if (m_saved < 0)
+            return {};
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        QByteArray text(64 * 1024, '\0');
+        const ssize_t got = pread(m_file, text.data(), size_t(text.size()), 0);
+        text.resize(got > 0 ? got : 0);
+        if (passOn && !text.isEmpty())
+            (void)!write(STDERR_FILENO, text.constData(), size_t(text.size()));
+        release();
+        return text;
+    }
+
+    void release()
+    {
+        if (m_saved >= 0)
+            close(m_saved);
+        if (m_file >= 0)
+            close(m_file);
+        m_saved = m_file = -1;
+    }
+
+    int m_file = -1;
+    int m_saved = -1;
+};
+
+// The reason in the library's lines: its "System error = ..." text where it gives one,
+// otherwise its lines without their "[ERROR][file:line]:" marks.
+QString LibraryReason(const QByteArray& messages)
+{
+    const QString text = QString::fromLocal8Bit(messages);
+    static const QRegularExpression system(QStringLiteral("System error = ([^\n]+)"));
+    if (const QRegularExpressionMatch match = system.match(text); match.hasMatch())
+        return match.captured(1).trimmed();
+    static const QRegularExpression mark(QStringLiteral("^\\[[A-Z]+\\](\\[[^\\]]*\\])?:?\\s*"));
+    QStringList lines;
+    for (QString line : text.split(u'\n', Qt::SkipEmptyParts))
+        lines << line.remove(mark).trimmed();
+    return lines.join(QStringLiteral("; "));
+}
 
 // The column letters and row number of a cell as the spreadsheet shows them ("B12").
 QString CellName(qsizetype row, qsizetype column)
@@ -451,27 +525,45 @@ QByteArray BuildWorkbook(const QList<WorkbookSheet>& sheets)
     const QString path = folder.filePath(QStringLiteral("workbook.xlsx"));
     const QByteArray pathBytes = QFile::encodeName(path);
     QByteArray tmpdir = QFile::encodeName(folder.path());
-    lxw_workbook_options options{};
-    options.tmpdir = tmpdir.data();
-    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
-        workbook_new_opt(pathBytes.constData(), &options));
-    if (!workbook)
-        throw VeltraError(QStringLiteral("Cannot build the workbook: the writer did not start"));
-
     QList<NumberTexts> numbers(sheets.size());
-    for (qsizetype s = 0; s < sheets.size(); ++s) {
-        const QByteArray name = sheets[s].name.toUtf8();
-        lxw_worksheet* worksheet = workbook_add_worksheet(workbook.get(), name.constData());
-        if (worksheet == nullptr)
-            ThrowSheetError(sheets[s].name, QStringLiteral("the writer refused the sheet"));
-        WriteSheet(workbook.get(), worksheet, sheets[s], numbers[s]);
+    LibraryMessages messages;
+    try {
+        lxw_workbook_options options{};
+        options.tmpdir = tmpdir.data();
+        std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
+            workbook_new_opt(pathBytes.constData(), &options));
+        if (!workbook)
+            throw VeltraError(
+                QStringLiteral("Cannot build the workbook: the writer did not start"));
+        for (qsizetype s = 0; s < sheets.size(); ++s) {
+            const QByteArray name = sheets[s].name.toUtf8();
+            lxw_worksheet* worksheet = workbook_add_worksheet(workbook.get(), name.constData());
+            if (worksheet == nullptr)
+                ThrowSheetError(sheets[s].name, QStringLiteral("the writer refused the sheet"));
+            WriteSheet(workbook.get(), worksheet, sheets[s], numbers[s]);
+        }
+        // workbook_close frees the workbook whatever its result.
+        const lxw_error closed = workbook_close(workbook.release());
+        if (closed != LXW_NO_ERROR) {
+            // "File too large (Zip generic error ...)": the system's reason first.
+            QString library = QString::fromUtf8(lxw_strerror(closed));
+            if (library.endsWith(u'.'))
+                library.chop(1);
+            const QString reason = LibraryReason(messages.take());
+            throw VeltraError(
+                QStringLiteral("Cannot build the workbook in the temporary folder \"%1\": %2")
+                    .arg(QDir::tempPath(), reason.isEmpty()
+                                               ? library
+                                               : reason + QStringLiteral(" (") + library + u')'));
+        }
+    } catch (const VeltraError& error) {
+        // The library's own account of the failure joins the message.
+        const QString reason = LibraryReason(messages.take());
+        if (reason.isEmpty())
+            throw;
+        throw VeltraError(error.message() + QStringLiteral(" (") + reason + u')');
     }
-
-    // workbook_close frees the workbook whatever its result.
-    const lxw_error closed = workbook_close(workbook.release());
-    if (closed != LXW_NO_ERROR)
-        throw VeltraError(QStringLiteral("Cannot build the workbook: %1")
-                              .arg(QString::fromUtf8(lxw_strerror(closed))));
+    messages.end();
     const QString exactPath = folder.filePath(QStringLiteral("exact.xlsx"));
     CopyWithExactNumbers(path, exactPath, sheets, numbers);
     QFile file(exactPath);

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QWidget>
 #include <exception>
+#include <new>
 
 namespace veltra {
 
@@ -17,6 +18,8 @@ bool ErrorGuard::run(const std::function<void()>& action) const
         return true;
     } catch (const VeltraError& error) {
         report(error.message());
+    } catch (const std::bad_alloc&) {
+        report(QStringLiteral("not enough memory for this action"));
     } catch (const std::exception& error) {
         report(QString::fromLocal8Bit(error.what()));
     } catch (...) {

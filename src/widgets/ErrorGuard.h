@@ -12,7 +12,8 @@ namespace veltra {
 /// Runs a handler and turns any error it throws into the general error message: a
 /// critical message box titled "Veltra" with the error's text. No exception leaves
 /// run(), so none reaches the event loop. The reporter can be replaced (tests record
-/// the messages instead of opening a modal box).
+/// the messages instead of opening a modal box). An allocation that fails
+/// (std::bad_alloc) is reported as "not enough memory for this action".
 class ErrorGuard
 {
 public:

@@ -23,8 +23,11 @@ wrote. A case folder, or each step folder, holds:
                 ascii PATH          every byte of the file is ASCII
                 contains PATH TEXT  the file holds TEXT
                 same PATH OTHER     the two files hold the same bytes
+  limits      limits of the run, one per line: "address-space BYTES" (as ulimit -v)
 A case folder may also hold
-  setup       lines "copy SOURCE DEST", done before the first run (DEST's folder is made)
+  setup       lines done before the first run (DEST's folder is made):
+                copy SOURCE DEST    a copy of SOURCE
+                link TARGET DEST    a symbolic link to TARGET
 
 In every file {sample} stands for the sample database, {data} for the test data folder
 and {tmp} for an empty folder made for the case. The program runs in {tmp} with
@@ -33,6 +36,7 @@ LC_ALL=C.UTF-8. The exit status is 0 when every expectation holds.
 import difflib
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -69,10 +73,13 @@ class Case:
             words = line.split()
             if not words:
                 continue
-            if words[0] != 'copy' or len(words) != 3:
+            if words[0] not in ('copy', 'link') or len(words) != 3:
                 raise ValueError('setup: unknown line %r' % line)
             os.makedirs(os.path.dirname(words[2]) or '.', exist_ok=True)
-            shutil.copyfile(words[1], words[2])
+            if words[0] == 'copy':
+                shutil.copyfile(words[1], words[2])
+            else:
+                os.symlink(words[1], words[2])
 
     def run_step(self, folder, where):
         args = self.read(folder, 'args')
@@ -83,8 +90,20 @@ class Case:
             arguments.pop()
         stdin = self.read(folder, 'stdin')
         env = dict(os.environ, LC_ALL='C.UTF-8', LANG='C.UTF-8')
+        limits = []
+        for line in (self.read(folder, 'limits') or '').splitlines():
+            words = line.split()
+            if len(words) != 2 or words[0] != 'address-space':
+                raise ValueError('%s: limits: unknown line %r' % (where, line))
+            limits.append((resource.RLIMIT_AS, int(words[1])))
+
+        def set_limits():
+            for which, value in limits:
+                resource.setrlimit(which, (value, resource.getrlimit(which)[1]))
+
         result = subprocess.run([self.cli] + arguments, cwd=self.tmp, env=env,
-                                input=(stdin or '').encode('utf-8'), capture_output=True)
+                                input=(stdin or '').encode('utf-8'), capture_output=True,
+                                preexec_fn=set_limits if limits else None)
         stdout = result.stdout.decode('utf-8', errors='backslashreplace')
         stderr = result.stderr.decode('utf-8', errors='backslashreplace')
 

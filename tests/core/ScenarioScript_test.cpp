@@ -149,6 +149,15 @@ private Q_SLOTS:
             {"name": "C", "distribution": "uniform", "min": 0, "max": 3}],
             "correlations": [{"a": "A", "b": "B", "rank": 0.8},
                              {"a": "C", "b": "B", "rank": -0.5}]})j");
+        // Python reads "coding:" or "coding=" on the first two lines as the source's
+        // encoding; no text of the scenario may land there.
+        QTest::newRow("name declaring a code page") << QByteArray(R"j({"schema": 1,
+            "name": "coding: cp037", "output": {"name": "coding=latin-1", "unit": "coding: x"},
+            "formula": "A", "iterations": 20000, "seed": 18, "inputs": [
+            {"name": "A", "distribution": "uniform", "min": 0, "max": 1}]})j");
+        QTest::newRow("name declaring an unknown encoding") << QByteArray(R"j({"schema": 1,
+            "name": "recoding: 2", "formula": "A", "iterations": 20000, "seed": 19, "inputs": [
+            {"name": "A", "distribution": "uniform", "min": 0, "max": 1}]})j");
         QTest::newRow("database inputs by age") << QByteArray(R"j({"schema": 1,
             "formula": "IR * C / BW + 0 * W", "iterations": 50000, "seed": 17,
             "ages": [2, 13, 15], "inputs": [

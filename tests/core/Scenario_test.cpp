@@ -8,6 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
 
 using namespace veltra;
 
@@ -29,6 +32,12 @@ class ScenarioTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // A pipe whose reader stops at the limit fails the writer's write, not the test.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+
     void faultsNameTheKey_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -98,6 +107,36 @@ private Q_SLOTS:
                                 << "s: schema: must be 1";
         QTest::newRow("no inputs") << QByteArray(R"({"schema": 1, "formula": "A", "inputs": []})")
                                    << "s: inputs: must be a list of inputs";
+        // A group listed again would run the same numbers again (10,000 times at most).
+        QTest::newRow("age group twice") << Spliced(R"(, "ages": [3, 1, 3])")
+                                         << "s: ages[2]: group 3 is listed twice (also ages[0])";
+        // Texts printed on one line: bounded, and free of what a terminal obeys.
+        QTest::newRow("name too long") << Spliced(", \"name\": \"" + QByteArray(201, 'x') + '"')
+                                       << "s: name: 201 characters; at most 200";
+        QTest::newRow("unit too long")
+            << Spliced(", \"output\": {\"unit\": \"" + QByteArray(5000, 'g') + "\"}")
+            << "s: output.unit: 5000 characters; at most 200";
+        QTest::newRow("terminal title and clear in the name")
+            << Spliced(", \"name\": \"\\u001b]0;TITLE\\u0007\\u001b[2J\"")
+            << "s: name: control character U+001B at position 1";
+        QTest::newRow("line break in the output name")
+            << Spliced(R"(, "output": {"name": "dose\nx"})")
+            << "s: output.name: control character U+000A at position 5";
+        QTest::newRow("DEL in the unit")
+            << Spliced(R"(, "output": {"unit": "mg\u007f"})")
+            << "s: output.unit: control character U+007F at position 3";
+        QTest::newRow("C1 in the unit") << Spliced(R"(, "output": {"unit": "mg\u009b2J"})")
+                                        << "s: output.unit: control character U+009B at position 3";
+        QTest::newRow("line separator in the name")
+            << Spliced(R"(, "name": "a\u2028b")")
+            << "s: name: control character U+2028 at position 2";
+        QTest::newRow("position counts characters beyond the BMP")
+            << Spliced(R"(, "name": "\ud83d\ude00\ud83d\ude00\t")")
+            << "s: name: control character U+0009 at position 3";
+        QTest::newRow("control character in an input name")
+            << QByteArray(R"({"schema": 1, "formula": "A", "inputs": [
+                {"name": "A\u0007", "constant": 1}]})")
+            << "s: inputs[0].name: control character U+0007 at position 2";
     }
     void faultsNameTheKey()
     {
@@ -137,6 +176,73 @@ private Q_SLOTS:
         QCOMPARE(second.outputUnit, QStringLiteral("mg/(kg d)"));
         QCOMPARE(second.inputs.at(0).fit, QStringLiteral("empirical"));
         QCOMPARE(second.inputs.at(3).constant, -0.125);
+    }
+
+    // The longest texts are read: 200 characters, counted as characters, not UTF-16 units.
+    void longestTextsAreRead()
+    {
+        QString emoji;
+        for (int i = 0; i < Scenario::MaxTextLength; ++i)
+            emoji += QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QByteArray longest = QString(Scenario::MaxTextLength, u'n').toUtf8();
+        const Scenario scenario = ReadScenario(Spliced(", \"name\": \"" + emoji.toUtf8() +
+                                                       "\", \"output\": {\"name\": \"" + longest +
+                                                       "\", \"unit\": \"" + longest + "\"}"),
+                                               QStringLiteral("s"));
+        QCOMPARE(scenario.name, emoji);
+        QCOMPARE(scenario.outputUnit.size(), Scenario::MaxTextLength);
+    }
+
+    // Every kind of file is read up to the limit and no further: a device without an end,
+    // a pipe that holds more, and a pipe of exactly the limit (a scenario and blanks).
+    void scenarioFileReadUpToTheLimit_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        const QString tooLarge = QStringLiteral(
+            ": larger than the limit of 16777216 bytes (16 MiB) for a scenario file");
+        QTest::newRow("endless device") << "/dev/zero" << QByteArray() << tooLarge;
+        QTest::newRow("pipe beyond the limit")
+            << "" << QByteArray(Scenario::MaxFileBytes + 1, ' ') << tooLarge;
+        QByteArray exact = Spliced("");
+        exact += QByteArray(Scenario::MaxFileBytes - exact.size(), ' ');
+        QTest::newRow("pipe of the limit") << "" << exact << "";
+    }
+    void scenarioFileReadUpToTheLimit()
+    {
+        QFETCH(QString, device);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        int ends[2] = {-1, -1};
+        std::thread writer;
+        if (device.isEmpty()) {
+            // The pipe is read through its /dev/fd name, as /dev/stdin is; the writer
+            // stops when the test closes the read end.
+            QCOMPARE(::pipe(ends), 0);
+            device = QStringLiteral("/dev/fd/%1").arg(ends[0]);
+            writer = std::thread([&content, fd = ends[1]] {
+                for (qsizetype done = 0; done < content.size();) {
+                    const ssize_t n =
+                        ::write(fd, content.constData() + done, size_t(content.size() - done));
+                    if (n <= 0)
+                        break;
+                    done += n;
+                }
+                ::close(fd);
+            });
+        }
+        QString actual;
+        try {
+            QCOMPARE(ReadScenarioFile(device).inputs.size(), 2);
+        } catch (const VeltraError& error) {
+            actual = error.message();
+        }
+        if (writer.joinable()) {
+            ::close(ends[0]);
+            writer.join();
+        }
+        QCOMPARE(actual, message.isEmpty() ? QString() : device + message);
     }
 
     void formulaMessagesNameThePosition_data()

@@ -3,13 +3,15 @@
 // correlations; the same numbers with any number of threads; the quantile table against
 // the exact inverse; the percentiles' intervals against the binomial distribution, open
 // where the iterations are too few; age groups of the sample database and the faults of
-// a run, and a result whose every run failed.
+// a run, and a result whose every run failed; the bounds of a run (iterations in all, the
+// memory estimate) and an allocation that fails.
 #include "scenario/Simulation.h"
 #include "scenario/SimulationOutput.h"
 #include "util/VeltraError.h"
 
 #include "../common/WorkbookReader.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +23,7 @@
 #include <boost/math/distributions/triangular.hpp>
 #include <boost/math/distributions/weibull.hpp>
 #include <cmath>
+#include <sys/resource.h>
 
 using namespace veltra;
 
@@ -29,6 +32,32 @@ namespace {
 Scenario Parse(const QByteArray& json)
 {
     return ReadScenario(json, QStringLiteral("test"));
+}
+
+// A scenario summing `count` uniform inputs A0, A1, ...; `extra` is spliced in at the end.
+QByteArray Uniforms(int count, qint64 iterations, const QByteArray& extra = {})
+{
+    QByteArrayList inputs, names;
+    for (int i = 0; i < count; ++i) {
+        names << "A" + QByteArray::number(i);
+        inputs << R"({"name": ")" + names.last() +
+                      R"(", "distribution": "uniform", "min": 0, "max": 1})";
+    }
+    return R"({"schema": 1, "formula": ")" + names.join(" + ") + R"(", "iterations": )" +
+           QByteArray::number(iterations) + R"(, "inputs": [)" + inputs.join(", ") + "]" + extra +
+           "}";
+}
+
+// The address space this process holds now, in bytes (VmSize).
+qint64 AddressSpaceInUse()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
 }
 
 QList<Marginal> UserMarginals(const Scenario& scenario)
@@ -806,6 +835,118 @@ private Q_SLOTS:
         } else {
             QVERIFY2(actual.startsWith(reason), qPrintable(actual));
         }
+    }
+
+    // The bounds are checked before anything is sampled, the same by --check and a run:
+    // the iterations of all runs together, and the memory a run needs against the limit.
+    void runsWithinTheBounds_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("iterations"); // 0: the scenario's
+        QTest::addColumn<qint64>("memoryLimit");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::addColumn<QString>("checkLine");
+        const qint64 GiB = qint64(1) << 30;
+        QTest::newRow("64 inputs at 10^8 in 16 GiB")
+            << Uniforms(64, 100'000'000) << qint64(0) << 16 * GiB
+            << "not enough memory for 100000000 iterations: a run needs about 26.4 GiB (284 "
+               "bytes per iteration), the memory limit is 16.0 GiB"
+            << "";
+        QTest::newRow("random sampling and a correlated pair")
+            << Uniforms(3, 1'000'000,
+                        R"(, "sampling": "random", "correlations": [{"a": "A0", "b": "A1",
+                           "rank": 0.5}])")
+            << qint64(0) << GiB << ""
+            << "1000000 iterations per run, 1000000 in all; memory: about 72.5 MiB per run (76 "
+               "bytes per iteration)";
+        QTest::newRow("at the memory limit")
+            << Uniforms(1, 1024) << qint64(0) << qint64(32768) << ""
+            << "1024 iterations per run, 1024 in all; memory: about 32.0 KiB per run (32 bytes "
+               "per iteration)";
+        QTest::newRow("over the memory limit")
+            << Uniforms(1, 1024) << qint64(0) << qint64(30000)
+            << "not enough memory for 1024 iterations: a run needs about 32.0 KiB (32 bytes per "
+               "iteration), the memory limit is 29.3 KiB"
+            << "";
+        const QByteArray ages = R"({"schema": 1, "formula": "BW", "iterations": 100000000, @
+            "inputs": [{"name": "BW", "parameter": 1001}]})";
+        QTest::newRow("15 age groups of 10^8")
+            << QByteArray(ages).replace("@", "") << qint64(0) << 16 * GiB
+            << "iterations: 15 runs of 100000000 iterations are 1500000000 iterations in all; "
+               "at most 1000000000 in all"
+            << "";
+        const QByteArray tenGroups = QByteArray(ages).replace("@", R"("ages": [1, 2, 3, 4, 5, 6,
+            7, 8, 9, 10],)");
+        QTest::newRow("10 age groups of 10^8")
+            << tenGroups << qint64(0) << 16 * GiB << ""
+            << "100000000 iterations per run, 1000000000 in all; memory: about 3.0 GiB per run "
+               "(32 bytes per iteration)";
+        QTest::newRow("10 age groups of one iteration more")
+            << tenGroups << qint64(100'000'001) << 16 * GiB
+            << "iterations: 10 runs of 100000001 iterations are 1000000010 iterations in all; "
+               "at most 1000000000 in all"
+            << "";
+    }
+    void runsWithinTheBounds()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, iterations);
+        QFETCH(qint64, memoryLimit);
+        QFETCH(QString, message);
+        QFETCH(QString, checkLine);
+        const Scenario scenario = Parse(json);
+        RunOptions options;
+        options.databaseDir = QStringLiteral(VELTRA_SAMPLE_DIR);
+        if (iterations > 0)
+            options.iterations = iterations;
+        options.memoryLimit = memoryLimit;
+        if (message.isEmpty()) {
+            QCOMPARE(CheckScenario(scenario, options).last(), checkLine);
+            return;
+        }
+        for (const bool run : {false, true}) {
+            try {
+                if (run)
+                    RunScenario(scenario, options);
+                else
+                    CheckScenario(scenario, options);
+                QFAIL("no error");
+            } catch (const VeltraError& error) {
+                QCOMPARE(error.message(), message);
+            }
+        }
+    }
+
+    // An allocation that fails within a run, where the estimate fitted but the memory at
+    // hand does not, is reported in words. The address space is limited to a little more
+    // than the process holds, so the run's first array of 10^8 ranks (400 MB) cannot be
+    // had; the limit is also the one UsableMemory reports.
+    void failedAllocationIsNotEnoughMemory()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer reserves more address space than the limit leaves");
+#endif
+        const qint64 inUse = AddressSpaceInUse();
+        QVERIFY(inUse > 0);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
+        rlimit low = saved;
+        low.rlim_cur = rlim_t(inUse + (qint64(256) << 20));
+        QCOMPARE(setrlimit(RLIMIT_AS, &low), 0);
+        const MemoryLimit usable = UsableMemory();
+        RunOptions options;
+        options.memoryLimit = std::numeric_limits<qint64>::max(); // past the estimate
+        QString message;
+        try {
+            RunScenario(Parse(Uniforms(4, 100'000'000)), options);
+        } catch (const VeltraError& error) {
+            message = error.message();
+        }
+        QCOMPARE(setrlimit(RLIMIT_AS, &saved), 0);
+        QCOMPARE(usable.bytes, qint64(low.rlim_cur));
+        QCOMPARE(usable.source, QStringLiteral("the address-space limit (ulimit -v)"));
+        QCOMPARE(message, QStringLiteral("not enough memory for the run: 100000000 iterations "
+                                         "need about 4.1 GiB"));
     }
 
     void cancelStopsTheRun()

@@ -1,6 +1,7 @@
 // The workbook writer, read back with openpyxl: sheet names and order, cell types and
-// values, number formats, the bold and frozen header, fitted widths; and the refusals
-// that name the sheet or cell.
+// values, number formats, the bold and frozen header, fitted widths; the refusals
+// that name the sheet or cell; a writer that fails in its temporary folder, in one
+// message and without the library's own lines on the standard error.
 #include "util/VeltraError.h"
 #include "util/Workbook.h"
 
@@ -10,7 +11,10 @@
 #include <QtTest>
 
 #include <cmath>
+#include <csignal>
 #include <limits>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace veltra;
 
@@ -67,6 +71,7 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void writeFailureNamesTheFile();
+    void failureInTheTemporaryFolderIsOneMessage();
 
 private:
     QTemporaryDir m_dir;
@@ -269,6 +274,40 @@ void WorkbookTest::writeFailureNamesTheFile()
                  qPrintable(error.message()));
     }
     QVERIFY(!QFile::exists(path));
+}
+
+// Files limited to 2 KiB (as a full disk would stop them) make the library fail while it
+// zips the workbook in its temporary folder. Its "[ERROR]" lines used to reach the
+// standard error beside our message; now the system's reason is part of the message and
+// nothing else is written there.
+void WorkbookTest::failureInTheTemporaryFolderIsOneMessage()
+{
+    QTemporaryFile errors;
+    QVERIFY(errors.open());
+    const int savedError = dup(STDERR_FILENO);
+    QVERIFY(savedError >= 0);
+    QVERIFY(dup2(errors.handle(), STDERR_FILENO) >= 0);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 2048;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        BuildWorkbook(Sheets());
+    } catch (const VeltraError& error) {
+        message = error.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    dup2(savedError, STDERR_FILENO);
+    close(savedError);
+    QVERIFY2(message.startsWith(QStringLiteral("Cannot build the workbook in the temporary "
+                                               "folder \"%1\": File too large (")
+                                    .arg(QDir::tempPath())),
+             qPrintable(message));
+    QCOMPARE(errors.readAll(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(WorkbookTest)

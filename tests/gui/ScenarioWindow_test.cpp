@@ -1,7 +1,8 @@
 // The scenario window offscreen on the sample database: a run of every age group on the
 // worker thread fills the percentile table and the age profile; the formula is checked as
 // it is typed; Cancel stops a long run and keeps the window's last result; a run's
-// error reaches the guard; a run whose every group failed says so, and open interval
+// error reaches the guard, and so does a run beyond the bounds (the iterations of all
+// runs, the memory estimate); a run whose every group failed says so, and open interval
 // bounds are said in the table. With VELTRA_SCENARIO_SCREENSHOT set, the window after the
 // run is saved there as PNG. A scenario built in the window (the current parameter row,
 // a user distribution, a correlation) runs, shows the selected run's distribution
@@ -30,6 +31,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
 
 using fixture::Child;
 using namespace veltra;
@@ -223,6 +225,43 @@ private Q_SLOTS:
         QVERIFY2(w.errors.at(0).contains(QStringLiteral("999999")), qPrintable(w.errors.at(0)));
     }
 
+    // The window refuses what the core refuses, with the same message, before it runs.
+    void runBeyondTheBoundsIsRefused_data()
+    {
+        QTest::addColumn<QString>("scenarioFile"); // empty: the sample scenario at 10^8
+        QTest::addColumn<QString>("message");
+        QTest::newRow("15 age groups of 10^8 iterations")
+            << ""
+            << "iterations: 15 runs of 100000000 iterations are 1500000000 iterations "
+               "in all; at most 1000000000 in all";
+        // Under an address-space limit of 8 GiB, whatever the machine's memory.
+        QTest::newRow("64 inputs at 10^8 iterations")
+            << QStringLiteral(VELTRA_TEST_DATA_DIR "/scenarios/sixty_four_inputs.vscenario.json")
+            << "not enough memory for 100000000 iterations: a run needs about 26.4 GiB (284 "
+               "bytes per iteration), the address-space limit (ulimit -v) is 8.0 GiB";
+    }
+    void runBeyondTheBoundsIsRefused()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer reserves more address space than the limit leaves");
+#endif
+        QFETCH(QString, scenarioFile);
+        QFETCH(QString, message);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
+        rlimit low = saved;
+        low.rlim_cur = rlim_t(8) << 30;
+        QCOMPARE(setrlimit(RLIMIT_AS, &low), 0);
+        Window w;
+        w.window.SetScenario(scenarioFile.isEmpty() ? SampleScenario(100'000'000)
+                                                    : ReadScenarioFile(scenarioFile));
+        w.click("bRun");
+        QTRY_VERIFY_WITH_TIMEOUT(!w.window.IsRunning(), 60000);
+        QCOMPARE(setrlimit(RLIMIT_AS, &saved), 0);
+        QCOMPARE(w.errors, QStringList{message});
+        QVERIFY(!w.window.Result());
+    }
+
     // Selecting a row of the result table redraws the other charts for that run.
     void selectedRunDrivesTheCharts()
     {
@@ -324,13 +363,13 @@ private Q_SLOTS:
             QString file;
             QByteArray start;
         };
-        const QList<Export> exports{
-            {"bExportCsv", QStringLiteral("r.csv"), "group;age group;"},
-            {"bExportXlsx", QStringLiteral("r.xlsx"), "PK"},
-            {"bExportR", QStringLiteral("s.R"), "# Scenario"},
-            {"bExportPython", QStringLiteral("s.py"), "#!/usr/bin/env python3"},
-            {"bExportReport", QStringLiteral("report.pdf"), "%PDF"},
-            {"bExportReport", QStringLiteral("report.rtf"), "{\\rtf1"}};
+        const QList<Export> exports{{"bExportCsv", QStringLiteral("r.csv"), "group;age group;"},
+                                    {"bExportXlsx", QStringLiteral("r.xlsx"), "PK"},
+                                    {"bExportR", QStringLiteral("s.R"), "# Written by Veltra."},
+                                    {"bExportPython", QStringLiteral("s.py"),
+                                     "#!/usr/bin/env python3\n# -*- coding: utf-8 -*-\n"},
+                                    {"bExportReport", QStringLiteral("report.pdf"), "%PDF"},
+                                    {"bExportReport", QStringLiteral("report.rtf"), "{\\rtf1"}};
         for (const Export& e : exports) {
             answer = dir.filePath(e.file);
             w.click(e.button);

@@ -42,6 +42,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace veltra {
 
@@ -596,6 +597,8 @@ void TfScenario::RunClick()
             m_pending = RunScenario(scenario, options);
         } catch (const VeltraError& error) {
             m_pendingError = error.message();
+        } catch (const std::bad_alloc&) {
+            m_pendingError = QStringLiteral("not enough memory for the run");
         } catch (const std::exception& error) {
             m_pendingError = QString::fromLocal8Bit(error.what());
         }
