@@ -451,7 +451,8 @@ private Q_SLOTS:
         int held = 0;
         for (int seed = 1; seed <= runs; ++seed) {
             const Scenario scenario = UniformScenario(n, quint64(seed));
-            const OrderInterval& interval = IntervalOf(Simulate(scenario), level);
+            // A copy: the run the interval belongs to is a temporary.
+            const OrderInterval interval = IntervalOf(Simulate(scenario), level);
             if (seed == 1) {
                 std::vector<double> sorted;
                 for (qint64 i = 0; i < n; ++i)
