@@ -389,8 +389,9 @@ private Q_SLOTS:
         // The width from half the range: high - low itself may exceed the largest double.
         const double scale = (high / 2 - low / 2) * 2;
         if (tolerance == 0) {
-            QCOMPARE(run.mean, mean);
-            QCOMPARE(run.sd, sd);
+            // Exactly: QCOMPARE of doubles would forgive the last digits.
+            QVERIFY2(run.mean == mean, qPrintable(QString::number(run.mean, 'g', 17)));
+            QVERIFY2(run.sd == sd, qPrintable(QString::number(run.sd, 'g', 17)));
         } else {
             QVERIFY2(std::abs(run.mean - mean) <= tolerance * scale,
                      qPrintable(QString::number(run.mean)));
