@@ -22,12 +22,10 @@ QString Num(double value)
     return QString::number(value, 'g', 6);
 }
 
-// Levels of a truncated draw are kept strictly inside (0, 1).
-double Clamp01(double u)
-{
-    constexpr double tiny = 0x1p-60;
-    return std::clamp(u, tiny, 1 - tiny);
-}
+// The levels a truncated draw is kept within: strictly inside (0, 1), and free to reach
+// as far into either tail as a double goes.
+constexpr double MinLevel = std::numeric_limits<double>::denorm_min();
+constexpr double MaxLevel = 1 - 0x1p-53;
 
 } // namespace
 
@@ -147,6 +145,7 @@ Marginal Marginal::FromUserInput(const ScenarioInput& input)
         m.m_a = at("min");
         m.m_b = at("max");
         m.m_description = QStringLiteral("uniform(%1, %2)").arg(Num(m.m_a), Num(m.m_b));
+        m.scaleBounds();
     } else if (d == u"triangular") {
         m.m_kind = Kind::Triangular;
         m.m_a = at("min");
@@ -154,16 +153,19 @@ Marginal Marginal::FromUserInput(const ScenarioInput& input)
         m.m_b = at("max");
         m.m_description =
             QStringLiteral("triangular(%1, %2, %3)").arg(Num(m.m_a), Num(m.m_c), Num(m.m_b));
+        m.scaleBounds();
     } else if (d == u"pert" || d == u"beta") {
         m.m_kind = Kind::Beta;
         if (d == u"pert") {
             m.m_a = at("min");
             m.m_b = at("max");
+            m.scaleBounds();
+            const double mode = std::ldexp(at("mode"), -m.m_exponent);
             const double range = m.m_b - m.m_a;
-            m.m_c = 1 + 4 * (at("mode") - m.m_a) / range;
-            m.m_d = 1 + 4 * (m.m_b - at("mode")) / range;
-            m.m_description =
-                QStringLiteral("pert(%1, %2, %3)").arg(Num(m.m_a), Num(at("mode")), Num(m.m_b));
+            m.m_c = 1 + 4 * (mode - m.m_a) / range;
+            m.m_d = 1 + 4 * (m.m_b - mode) / range;
+            m.m_description = QStringLiteral("pert(%1, %2, %3)")
+                                  .arg(Num(at("min")), Num(at("mode")), Num(at("max")));
         } else {
             m.m_a = 0;
             m.m_b = 1;
@@ -217,6 +219,23 @@ Marginal Marginal::FromUserInput(const ScenarioInput& input)
     return m;
 }
 
+void Marginal::scaleBounds()
+{
+    const double largest = std::max(std::abs(m_a), std::abs(m_b));
+    if (!(largest > 0x1p500))
+        return;
+    m_exponent = std::ilogb(largest) + 1;
+    m_a = std::ldexp(m_a, -m_exponent);
+    m_b = std::ldexp(m_b, -m_exponent);
+    if (m_kind == Kind::Triangular)
+        m_c = std::ldexp(m_c, -m_exponent);
+}
+
+bool Marginal::hasComplement() const
+{
+    return m_kind != Kind::Constant && m_kind != Kind::Fit && m_kind != Kind::Empirical;
+}
+
 void Marginal::truncate(double low, double high)
 {
     if (m_kind == Kind::Constant) {
@@ -224,9 +243,20 @@ void Marginal::truncate(double low, double high)
             throw VeltraError(QStringLiteral("the constant lies outside the truncation"));
         return;
     }
+    m_truncated = true;
+    m_low = low;
+    m_high = high;
     m_uLow = cdf(low);
     m_uHigh = cdf(high);
-    if (!(m_uHigh > m_uLow))
+    // Above the median the levels crowd against 1, where a double resolves only steps of
+    // 1e-16: there the range is held as upper tail probabilities, which keep their full
+    // precision, as the lower ones do below the median.
+    m_upperTail = hasComplement() && m_uLow > 0.5;
+    if (m_upperTail) {
+        m_vLow = complementCdf(low);
+        m_vHigh = complementCdf(high);
+    }
+    if (m_upperTail ? !(m_vLow > m_vHigh) : !(m_uHigh > m_uLow))
         throw VeltraError(
             QStringLiteral("no probability lies between %1 and %2").arg(Num(low), Num(high)));
     m_description += QStringLiteral(" truncated to [%1, %2]").arg(Num(low), Num(high));
@@ -265,21 +295,31 @@ double Marginal::exactQuantile(double u) const
     }
 }
 
+double Marginal::complementQuantile(double v) const
+{
+    // As exactQuantile: a value that cannot be computed becomes NaN.
+    try {
+        return complementQuantileUnguarded(v);
+    } catch (const std::exception&) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
 double Marginal::exactQuantileUnguarded(double u) const
 {
     switch (m_kind) {
     case Kind::Constant:
         return m_a;
     case Kind::Uniform:
-        return m_a + u * (m_b - m_a);
+        return std::ldexp(m_a + u * (m_b - m_a), m_exponent);
     case Kind::Triangular: {
         const double range = m_b - m_a;
         if (u * range < m_c - m_a)
-            return m_a + std::sqrt(u * range * (m_c - m_a));
-        return m_b - std::sqrt((1 - u) * range * (m_b - m_c));
+            return std::ldexp(m_a + std::sqrt(u * range * (m_c - m_a)), m_exponent);
+        return std::ldexp(m_b - std::sqrt((1 - u) * range * (m_b - m_c)), m_exponent);
     }
     case Kind::Beta:
-        return m_a + (m_b - m_a) * boost::math::ibeta_inv(m_c, m_d, u);
+        return std::ldexp(m_a + (m_b - m_a) * boost::math::ibeta_inv(m_c, m_d, u), m_exponent);
     case Kind::Normal:
         return m_a - m_b * std::sqrt(2.0) * boost::math::erfc_inv(2 * u);
     case Kind::Lognormal:
@@ -304,37 +344,81 @@ double Marginal::exactQuantileUnguarded(double u) const
     return m_a;
 }
 
+// Each formula mirrors the lower one of exactQuantileUnguarded with v = 1 - u.
+double Marginal::complementQuantileUnguarded(double v) const
+{
+    switch (m_kind) {
+    case Kind::Uniform:
+        return std::ldexp(m_b - v * (m_b - m_a), m_exponent);
+    case Kind::Triangular: {
+        const double range = m_b - m_a;
+        if (v * range < m_b - m_c)
+            return std::ldexp(m_b - std::sqrt(v * range * (m_b - m_c)), m_exponent);
+        return std::ldexp(m_a + std::sqrt((1 - v) * range * (m_c - m_a)), m_exponent);
+    }
+    case Kind::Beta:
+        return std::ldexp(m_a + (m_b - m_a) * boost::math::ibetac_inv(m_c, m_d, v), m_exponent);
+    case Kind::Normal:
+        return m_a + m_b * std::sqrt(2.0) * boost::math::erfc_inv(2 * v);
+    case Kind::Lognormal:
+        return std::exp(m_a + m_b * std::sqrt(2.0) * boost::math::erfc_inv(2 * v));
+    case Kind::Gamma:
+        return m_b * boost::math::gamma_q_inv(m_a, v);
+    case Kind::Weibull:
+        return m_b * std::pow(-std::log(v), 1 / m_a);
+    case Kind::Constant:
+    case Kind::Fit:
+    case Kind::Empirical:
+        break;
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
 double Marginal::quantile(double u) const
 {
     if (m_kind == Kind::Constant)
         return m_a;
-    const double level = m_uLow == 0 && m_uHigh == 1 ? u : Clamp01(m_uLow + u * (m_uHigh - m_uLow));
-    return m_table ? m_table->quantile(level) : exactQuantile(level);
+    if (!m_truncated)
+        return m_table ? m_table->quantile(u) : exactQuantile(u);
+    // The level is kept inside its range and inside (0, 1), the value inside the
+    // truncation: rounding never carries a draw past a bound.
+    double value = 0;
+    if (m_upperTail) {
+        const double v = std::clamp(m_vHigh + (1 - u) * (m_vLow - m_vHigh),
+                                    std::max(m_vHigh, MinLevel), std::min(m_vLow, MaxLevel));
+        value = complementQuantile(v);
+    } else {
+        const double level = std::clamp(m_uLow + u * (m_uHigh - m_uLow), std::max(m_uLow, MinLevel),
+                                        std::min(m_uHigh, MaxLevel));
+        value = m_table ? m_table->quantile(level) : exactQuantile(level);
+    }
+    return std::clamp(value, m_low, m_high);
 }
 
 double Marginal::cdf(double x) const
 {
+    const double y = std::ldexp(x, -m_exponent); // x on the scale of a bounded family's bounds
     switch (m_kind) {
     case Kind::Constant:
         return x < m_a ? 0 : 1;
     case Kind::Uniform:
-        return std::clamp((x - m_a) / (m_b - m_a), 0.0, 1.0);
+        return std::clamp((y - m_a) / (m_b - m_a), 0.0, 1.0);
     case Kind::Triangular: {
-        if (x <= m_a)
+        if (y <= m_a)
             return 0;
-        if (x >= m_b)
+        if (y >= m_b)
             return 1;
-        if (x <= m_c)
-            return (x - m_a) * (x - m_a) / ((m_b - m_a) * (m_c - m_a));
-        return 1 - (m_b - x) * (m_b - x) / ((m_b - m_a) * (m_b - m_c));
+        if (y <= m_c)
+            return (y - m_a) * (y - m_a) / ((m_b - m_a) * (m_c - m_a));
+        return 1 - (m_b - y) * (m_b - y) / ((m_b - m_a) * (m_b - m_c));
     }
     case Kind::Beta: {
-        const double y = (x - m_a) / (m_b - m_a);
-        if (y <= 0)
+        const double share = (y - m_a) / (m_b - m_a);
+        if (share <= 0)
             return 0;
-        if (y >= 1)
+        if (share >= 1)
             return 1;
-        return boost::math::ibeta(m_c, m_d, y);
+        return boost::math::ibeta(m_c, m_d, share);
     }
     case Kind::Normal:
         return 0.5 * boost::math::erfc(-(x - m_a) / (m_b * std::sqrt(2.0)));
@@ -360,6 +444,47 @@ double Marginal::cdf(double x) const
     }
     }
     return 0;
+}
+
+double Marginal::complementCdf(double x) const
+{
+    const double y = std::ldexp(x, -m_exponent);
+    switch (m_kind) {
+    case Kind::Uniform:
+        return std::clamp((m_b - y) / (m_b - m_a), 0.0, 1.0);
+    case Kind::Triangular: {
+        if (y <= m_a)
+            return 1;
+        if (y >= m_b)
+            return 0;
+        if (y <= m_c)
+            return 1 - (y - m_a) * (y - m_a) / ((m_b - m_a) * (m_c - m_a));
+        return (m_b - y) * (m_b - y) / ((m_b - m_a) * (m_b - m_c));
+    }
+    case Kind::Beta: {
+        const double share = (y - m_a) / (m_b - m_a);
+        if (share <= 0)
+            return 1;
+        if (share >= 1)
+            return 0;
+        return boost::math::ibetac(m_c, m_d, share);
+    }
+    case Kind::Normal:
+        return 0.5 * boost::math::erfc((x - m_a) / (m_b * std::sqrt(2.0)));
+    case Kind::Lognormal:
+        if (x <= 0)
+            return 1;
+        return 0.5 * boost::math::erfc((std::log(x) - m_a) / (m_b * std::sqrt(2.0)));
+    case Kind::Gamma:
+        return x <= 0 ? 1 : boost::math::gamma_q(m_a, x / m_b);
+    case Kind::Weibull:
+        return x <= 0 ? 1 : std::exp(-std::pow(x / m_b, m_a));
+    case Kind::Constant:
+    case Kind::Fit:
+    case Kind::Empirical:
+        break;
+    }
+    return std::numeric_limits<double>::quiet_NaN();
 }
 
 double Marginal::density(double x) const

@@ -67,7 +67,9 @@ public:
     static Marginal Empirical(QList<std::pair<double, double>> points);
 
     /// Limits the distribution to [low, high]; throws VeltraError (message without the
-    /// input's name) when no probability lies there.
+    /// input's name) when no probability lies there. A range above the median is drawn
+    /// through the upper tail's probabilities, so it keeps the precision of its mirror
+    /// image below the median (for the families with a complementary quantile).
     void truncate(double low, double high);
     /// Builds the interpolation table of a GF or gamma distribution; later quantile calls
     /// use it. Other kinds have a fast quantile already and stay as they are.
@@ -79,9 +81,16 @@ public:
     double quantile(double u) const;
     /// P(X <= x) of the untruncated distribution.
     double cdf(double x) const;
+    /// P(X > x) of the untruncated distribution, computed without 1 - cdf(x), so it keeps
+    /// its precision far in the upper tail; NaN for a fit and an empirical distribution.
+    double complementCdf(double x) const;
     /// The quantile without table and truncation (the reference of the table); NaN where
     /// the numerical library cannot compute it. Never throws.
     double exactQuantile(double u) const;
+    /// The value x with P(X > x) = v, without table and truncation: the u-quantile at
+    /// u = 1 - v, with the precision of v kept; NaN where it cannot be computed and for a
+    /// fit and an empirical distribution. Never throws.
+    double complementQuantile(double v) const;
     /// A short description: "lognormal(meanlog = 3.4, sdlog = 0.92)", "GeneralF fit ...".
     QString description() const;
     /// The fit a Fit marginal draws from; nullptr for the other kinds.
@@ -92,14 +101,27 @@ public:
 
 private:
     double exactQuantileUnguarded(double u) const;
+    double complementQuantileUnguarded(double v) const;
+    bool hasComplement() const;
+    void scaleBounds();
     double density(double x) const;
 
     Kind m_kind = Kind::Constant;
     double m_a = 0, m_b = 0, m_c = 0, m_d = 0; // the parameters of the kind
+    // The bounds of a uniform, triangular or PERT beyond 2^500 are kept as m_a, m_b (and
+    // the mode m_c) times 2^-m_exponent, so their range and the products of ranges stay
+    // finite; a power of two scales exactly.
+    int m_exponent = 0;
     std::optional<FitDistribution> m_fit;
     std::vector<double> m_levels, m_values; // empirical points
     std::shared_ptr<const QuantileTable> m_table;
-    double m_uLow = 0, m_uHigh = 1; // truncation as a range of levels
+    // Truncation: the bounds, and their levels as P(X <= bound) or, for a range above the
+    // median (m_upperTail), as P(X > bound).
+    bool m_truncated = false;
+    bool m_upperTail = false;
+    double m_low = 0, m_high = 0;
+    double m_uLow = 0, m_uHigh = 1;
+    double m_vLow = 1, m_vHigh = 0;
     QString m_description;
 };
 

@@ -1,6 +1,7 @@
 #include "scenario/Scenario.h"
 
 #include "scenario/Formula.h"
+#include "scenario/Simulation.h"
 #include "util/FileChecks.h"
 #include "util/SafeFile.h"
 #include "util/VeltraError.h"
@@ -25,6 +26,16 @@ const QStringList FitNames{QStringLiteral("best"),     QStringLiteral("empirical
                            QStringLiteral("GeneralF"), QStringLiteral("LogLogistic"),
                            QStringLiteral("Gamma"),    QStringLiteral("Lognormal"),
                            QStringLiteral("Weibull"),  QStringLiteral("Exponential")};
+
+// The name of `names` that `name` spells in any case; empty when none does. Files keep
+// the canonical spelling, whatever case they were written in.
+QString CanonicalName(const QStringList& names, const QString& name)
+{
+    for (const QString& canonical : names)
+        if (canonical.compare(name, Qt::CaseInsensitive) == 0)
+            return canonical;
+    return QString();
+}
 
 // Reads one JSON object, naming every fault by the key's path.
 class Reader
@@ -174,8 +185,8 @@ ScenarioInput ReadInput(const Reader& reader, const QJsonObject& object, const Q
         if (object.contains(QStringLiteral("group")))
             input.group = int(reader.whole(object, path, QStringLiteral("group"), 1, 1'000'000));
         if (object.contains(QStringLiteral("fit"))) {
-            input.fit = reader.text(object, path, QStringLiteral("fit"));
-            if (!FitNames.contains(input.fit))
+            input.fit = CanonicalName(FitNames, reader.text(object, path, QStringLiteral("fit")));
+            if (input.fit.isEmpty())
                 reader.fail(Reader::join(path, QStringLiteral("fit")),
                             QStringLiteral("must be one of ") +
                                 FitNames.join(QStringLiteral(", ")));
@@ -191,7 +202,8 @@ ScenarioInput ReadInput(const Reader& reader, const QJsonObject& object, const Q
     if (!object.contains(QStringLiteral("distribution")))
         reader.fail(path, QStringLiteral("needs \"parameter\", \"constant\" or \"distribution\""));
     input.kind = ScenarioInput::Kind::Distribution;
-    input.distribution = reader.text(object, path, QStringLiteral("distribution"));
+    input.distribution =
+        CanonicalName(DistributionNames, reader.text(object, path, QStringLiteral("distribution")));
     const QList<QStringList> sets = DistributionParameterSets(input.distribution);
     if (sets.isEmpty())
         reader.fail(Reader::join(path, QStringLiteral("distribution")),
@@ -401,6 +413,8 @@ Scenario ReadScenario(const QByteArray& json, const QString& source)
             pairs.insert(key);
             scenario.correlations << correlation;
         }
+        if (const QString fault = CorrelationMatrixFault(scenario); !fault.isEmpty())
+            reader.fail(QStringLiteral("correlations"), fault);
     }
     return scenario;
 }

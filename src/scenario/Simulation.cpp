@@ -23,7 +23,9 @@
 #include <numbers>
 #include <sys/resource.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 
 namespace veltra {
 
@@ -102,36 +104,6 @@ double RankCorrelation(const std::vector<quint32>& a, const std::vector<quint32>
     return 1 - 6 * sum / (n * (n * n - 1));
 }
 
-// The target correlation matrix of the normal scores for rank correlations: Pearson's r
-// of a normal pair with Spearman's rho is 2 sin(pi rho / 6).
-Eigen::MatrixXd TargetMatrix(const Scenario& scenario, const QStringList& names)
-{
-    const Eigen::Index m = names.size();
-    Eigen::MatrixXd target = Eigen::MatrixXd::Identity(m, m);
-    for (const ScenarioCorrelation& c : scenario.correlations) {
-        const Eigen::Index a = names.indexOf(c.a), b = names.indexOf(c.b);
-        target(a, b) = target(b, a) = 2 * std::sin(std::numbers::pi * c.rank / 6);
-    }
-    // The first leading block that is not positive definite names its last input and
-    // the last pair given with it.
-    for (Eigen::Index k = 1; k < m; ++k) {
-        const Eigen::LLT<Eigen::MatrixXd> llt(target.topLeftCorner(k + 1, k + 1));
-        if (llt.info() == Eigen::Success)
-            continue;
-        QString partner;
-        for (const ScenarioCorrelation& c : scenario.correlations) {
-            if (c.a == names.at(k) && names.indexOf(c.b) < k)
-                partner = c.b;
-            else if (c.b == names.at(k) && names.indexOf(c.a) < k)
-                partner = c.a;
-        }
-        throw VeltraError(QStringLiteral("correlations: the pair %1, %2 makes the correlation "
-                                         "matrix not positive definite")
-                              .arg(partner, names.at(k)));
-    }
-    return target;
-}
-
 // The inputs in correlation pairs, in scenario order.
 QStringList CorrelatedNames(const Scenario& scenario)
 {
@@ -143,6 +115,25 @@ QStringList CorrelatedNames(const Scenario& scenario)
                 break;
             }
     return names;
+}
+
+// The target correlation matrix of the normal scores for rank correlations: Pearson's r
+// of a normal pair with Spearman's rho is 2 sin(pi rho / 6).
+Eigen::MatrixXd TargetMatrix(const Scenario& scenario, const QStringList& names)
+{
+    const Eigen::Index m = names.size();
+    Eigen::MatrixXd target = Eigen::MatrixXd::Identity(m, m);
+    for (const ScenarioCorrelation& c : scenario.correlations) {
+        const Eigen::Index a = names.indexOf(c.a), b = names.indexOf(c.b);
+        target(a, b) = target(b, a) = 2 * std::sin(std::numbers::pi * c.rank / 6);
+    }
+    return target;
+}
+
+void CheckCorrelations(const Scenario& scenario)
+{
+    if (const QString fault = CorrelationMatrixFault(scenario); !fault.isEmpty())
+        throw VeltraError(QStringLiteral("correlations: ") + fault);
 }
 
 // Rearranges the ranks of the correlated inputs so their rank correlations approach
@@ -210,6 +201,15 @@ OrderInterval Interval(const std::vector<double>& sorted, double level)
     return interval;
 }
 
+// low + share * (high - low) for 0 <= share <= 1, also where high - low exceeds the
+// largest double: then on the halves, which a factor of two scales back exactly.
+double Between(double low, double high, double share)
+{
+    if (const double range = high - low; std::isfinite(range))
+        return low + share * range;
+    return std::clamp(2 * (low / 2 + share * (high / 2 - low / 2)), low, high);
+}
+
 double Percentile(const std::vector<double>& sorted, double level)
 {
     // Linear between order statistics at (n - 1) * level, as R's default and numpy's.
@@ -217,7 +217,32 @@ double Percentile(const std::vector<double>& sorted, double level)
     const size_t lo = size_t(std::floor(h));
     if (lo + 1 >= sorted.size())
         return sorted.back();
-    return sorted[lo] + (h - double(lo)) * (sorted[lo + 1] - sorted[lo]);
+    return Between(sorted[lo], sorted[lo + 1], h - double(lo));
+}
+
+// The mean and SD (n - 1 in the denominator) of finite values. Values beyond 2^500 are
+// summed scaled by a power of two, exact but for digits far below the largest value, so
+// neither the sum nor the squares overflow where the mean and SD are finite. The mean
+// is held between the least and the largest value, so a constant output has itself as
+// its mean and an SD of 0.
+std::pair<double, double> Moments(const std::vector<double>& values)
+{
+    const auto [least, largest] = std::minmax_element(values.begin(), values.end());
+    const double magnitude = std::max(std::abs(*least), std::abs(*largest));
+    const int exponent = magnitude > 0x1p500 ? std::ilogb(magnitude) + 1 : 0;
+    const double n = double(values.size());
+    double sum = 0;
+    for (double value : values)
+        sum += std::ldexp(value, -exponent);
+    const double mean =
+        std::clamp(sum / n, std::ldexp(*least, -exponent), std::ldexp(*largest, -exponent));
+    double squares = 0;
+    for (double value : values) {
+        const double deviation = std::ldexp(value, -exponent) - mean;
+        squares += deviation * deviation;
+    }
+    const double sd = values.size() > 1 ? std::sqrt(squares / (n - 1)) : 0;
+    return {std::ldexp(mean, exponent), std::ldexp(sd, exponent)};
 }
 
 // --- database inputs ---------------------------------------------------------------------
@@ -536,6 +561,30 @@ QList<PlannedRun> PlanScenario(const Scenario& scenario, const QString& database
     return runs;
 }
 
+QString CorrelationMatrixFault(const Scenario& scenario)
+{
+    const QStringList names = CorrelatedNames(scenario);
+    const Eigen::MatrixXd target = TargetMatrix(scenario, names);
+    // The first leading block that is not positive definite names its last input and
+    // the last pair given with it.
+    for (Eigen::Index k = 1; k < target.rows(); ++k) {
+        const Eigen::LLT<Eigen::MatrixXd> llt(target.topLeftCorner(k + 1, k + 1));
+        if (llt.info() == Eigen::Success)
+            continue;
+        QString partner;
+        for (const ScenarioCorrelation& c : scenario.correlations) {
+            if (c.a == names.at(k) && names.indexOf(c.b) < k)
+                partner = c.b;
+            else if (c.b == names.at(k) && names.indexOf(c.a) < k)
+                partner = c.a;
+        }
+        return QStringLiteral("the pair %1, %2 makes the correlation matrix not positive "
+                              "definite")
+            .arg(partner, names.at(k));
+    }
+    return QString();
+}
+
 OrderInterval OrderStatisticRanks(qint64 n, double level, double confidence)
 {
     const double tail = (1 - confidence) / 2;
@@ -637,6 +686,7 @@ RunResult SimulateMarginals(const Scenario& scenario, const QList<Marginal>& giv
 
     const QStringList correlated = CorrelatedNames(scenario);
     if (!correlated.isEmpty()) {
+        CheckCorrelations(scenario);
         const Eigen::MatrixXd target = TargetMatrix(scenario, correlated);
         std::vector<SampledInput*> columns;
         for (const QString& name : correlated) {
@@ -730,14 +780,7 @@ RunResult SimulateMarginals(const Scenario& scenario, const QList<Marginal>& giv
     }
 
     // Summary: moments in iteration order, then order statistics.
-    double sum = 0;
-    for (double value : output)
-        sum += value;
-    result.mean = sum / double(n);
-    double squares = 0;
-    for (double value : output)
-        squares += (value - result.mean) * (value - result.mean);
-    result.sd = n > 1 ? std::sqrt(squares / double(n - 1)) : 0;
+    std::tie(result.mean, result.sd) = Moments(output);
 
     std::vector<quint32> outputRank = Ranks(output);
     std::vector<double>& sorted = output; // no longer needed in iteration order
@@ -754,13 +797,18 @@ RunResult SimulateMarginals(const Scenario& scenario, const QList<Marginal>& giv
     const double low = Percentile(sorted, 0.005), high = Percentile(sorted, 0.995);
     result.histogram = QList<qint64>(HistogramBins, 0);
     result.histogramLow = low;
-    result.histogramWidth = (high - low) / HistogramBins;
+    // The halves where the span of the bins exceeds the largest double.
+    const bool halved = !std::isfinite(high - low);
+    result.histogramWidth =
+        halved ? (high / 2 - low / 2) / HistogramBins * 2 : (high - low) / HistogramBins;
     if (high > low) {
         const auto first = std::lower_bound(sorted.begin(), sorted.end(), low);
         const auto last = std::upper_bound(sorted.begin(), sorted.end(), high);
-        for (auto it = first; it != last; ++it)
-            ++result.histogram[std::min<qsizetype>(HistogramBins - 1,
-                                                   qsizetype((*it - low) / result.histogramWidth))];
+        for (auto it = first; it != last; ++it) {
+            const double bin = halved ? (*it / 2 - low / 2) / (result.histogramWidth / 2)
+                                      : (*it - low) / result.histogramWidth;
+            ++result.histogram[std::min<qsizetype>(HistogramBins - 1, qsizetype(bin))];
+        }
     } else {
         result.histogram[0] = n;
     }
@@ -793,9 +841,7 @@ SimulationResult RunScenario(const Scenario& scenario, const RunOptions& options
     {
         Formula check(scenario.formula, InputNames(scenario));
     }
-    const QStringList correlated = CorrelatedNames(scenario);
-    if (!correlated.isEmpty())
-        TargetMatrix(scenario, correlated);
+    CheckCorrelations(scenario);
 
     const QList<PlannedRun> plans = PlanScenario(scenario, options.databaseDir);
     CheckRunBounds(scenario, plans.size(), options);
@@ -864,9 +910,7 @@ QStringList CheckScenario(const Scenario& scenario, const RunOptions& options)
 {
     const QStringList names = InputNames(scenario);
     Formula formula(scenario.formula, names);
-    const QStringList correlated = CorrelatedNames(scenario);
-    if (!correlated.isEmpty())
-        TargetMatrix(scenario, correlated);
+    CheckCorrelations(scenario);
     const QList<PlannedRun> plans = PlanScenario(scenario, options.databaseDir);
     CheckRunBounds(scenario, plans.size(), options);
     QStringList lines;

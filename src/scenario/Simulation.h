@@ -178,6 +178,11 @@ QList<PlannedRun> PlanScenario(const Scenario& scenario, const QString& database
 /// error and the other groups still run.
 SimulationResult RunScenario(const Scenario& scenario, const RunOptions& options);
 
+/// Why the scenario's rank correlations cannot be imposed ("the pair B, C makes the
+/// correlation matrix not positive definite"); empty when they can. The correlations
+/// must name inputs of the scenario.
+QString CorrelationMatrixFault(const Scenario& scenario);
+
 /// Everything RunScenario checks before it samples, without sampling: the database
 /// inputs resolved for every lead group, the formula compiled and evaluated at the
 /// inputs' medians, the correlation matrix, CheckRunBounds. Returns the lines `simulate

@@ -97,6 +97,15 @@ private Q_SLOTS:
             << Spliced(R"(, "correlations": [{"a": "A", "b": "B", "rank": 0.1},
                                               {"a": "B", "b": "A", "rank": 0.2}])")
             << "s: correlations[1]: the pair is given twice";
+        QTest::newRow("matrix not positive definite")
+            << QByteArray(R"({"schema": 1, "formula": "A + B + C", "inputs": [
+                {"name": "A", "distribution": "uniform", "min": 0, "max": 1},
+                {"name": "B", "distribution": "uniform", "min": 0, "max": 1},
+                {"name": "C", "distribution": "uniform", "min": 0, "max": 1}],
+                "correlations": [{"a": "A", "b": "B", "rank": 0.9},
+                                 {"a": "A", "b": "C", "rank": 0.9},
+                                 {"a": "B", "b": "C", "rank": -0.9}]})")
+            << "s: correlations: the pair B, C makes the correlation matrix not positive definite";
         QTest::newRow("sampling") << Spliced(R"(, "sampling": "sobol")")
                                   << "s: sampling: must be \"lhs\" or \"random\"";
         QTest::newRow("ages") << Spliced(R"(, "ages": [1, 2.5])")
@@ -243,6 +252,48 @@ private Q_SLOTS:
             writer.join();
         }
         QCOMPARE(actual, message.isEmpty() ? QString() : device + message);
+    }
+
+    // Family names are read in any case and kept in their one spelling, which the file
+    // written again holds.
+    void familyNamesInAnyCase_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("canonical");
+        QTest::newRow("fit GeneralF")
+            << QByteArray(R"("parameter": 1001, "fit": "GeneralF")") << "GeneralF";
+        QTest::newRow("fit generalf")
+            << QByteArray(R"("parameter": 1001, "fit": "generalf")") << "GeneralF";
+        QTest::newRow("fit GENERALF")
+            << QByteArray(R"("parameter": 1001, "fit": "GENERALF")") << "GeneralF";
+        QTest::newRow("fit loglogistic")
+            << QByteArray(R"("parameter": 1001, "fit": "loglogistic")") << "LogLogistic";
+        QTest::newRow("fit Best") << QByteArray(R"("parameter": 1001, "fit": "Best")") << "best";
+        QTest::newRow("fit EMPIRICAL")
+            << QByteArray(R"("parameter": 1001, "fit": "EMPIRICAL")") << "empirical";
+        QTest::newRow("distribution GeneralF")
+            << QByteArray(R"("distribution": "GeneralF", "q": 0, "m1": 2, "m2": 3, "lambda": 1,
+                             "p": 1)")
+            << "generalf";
+        QTest::newRow("distribution lognormal")
+            << QByteArray(R"("distribution": "lognormal", "gm": 2, "gsd": 2)") << "lognormal";
+        QTest::newRow("distribution LogNormal")
+            << QByteArray(R"("distribution": "LogNormal", "gm": 2, "gsd": 2)") << "lognormal";
+        QTest::newRow("distribution PERT")
+            << QByteArray(R"("distribution": "PERT", "min": 0, "mode": 1, "max": 2)") << "pert";
+    }
+    void familyNamesInAnyCase()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QString, canonical);
+        const Scenario scenario = ReadScenario(
+            R"({"schema": 1, "formula": "A", "inputs": [{"name": "A", )" + input + "}]}",
+            QStringLiteral("s"));
+        const ScenarioInput& read = scenario.inputs.at(0);
+        QCOMPARE(read.kind == ScenarioInput::Kind::Database ? read.fit : read.distribution,
+                 canonical);
+        const QByteArray written = ScenarioJson(scenario);
+        QVERIFY2(written.contains("\"" + canonical.toUtf8() + "\""), written.constData());
     }
 
     void formulaMessagesNameThePosition_data()

@@ -232,6 +232,36 @@ private Q_SLOTS:
                    const double low = boost::math::cdf(d, 9.0);
                    return boost::math::quantile(d, low + u * (1 - low));
                });
+        // Far in the upper tail: P(X > 8) of a standard normal is 6e-16, less than the
+        // step of a double below 1; the reference mirrors the lower tail.
+        QTest::newRow("normal truncated to [8, 9]")
+            << QByteArray(R"("distribution": "normal", "mean": 0, "sd": 1, "truncate": [8, 9])")
+            << std::function<double(double)>([](double u) {
+                   const boost::math::normal_distribution<> d;
+                   const double low = boost::math::cdf(d, -9.0), high = boost::math::cdf(d, -8.0);
+                   return -boost::math::quantile(d, low + (1 - u) * (high - low));
+               });
+        QTest::newRow("lognormal truncated to [3000, 8000]")
+            << QByteArray(R"("distribution": "lognormal", "meanlog": 0, "sdlog": 1,
+                             "truncate": [3000, 8000])")
+            << std::function<double(double)>([](double u) {
+                   const boost::math::normal_distribution<> d;
+                   const double low = boost::math::cdf(d, -std::log(8000.0)),
+                                high = boost::math::cdf(d, -std::log(3000.0));
+                   return std::exp(-boost::math::quantile(d, low + (1 - u) * (high - low)));
+               });
+        // An exponential forgets: beyond 80 it is 80 plus the exponential cut to [0, 2].
+        QTest::newRow("gamma(1, 2) truncated to [80, 82]")
+            << QByteArray(
+                   R"("distribution": "gamma", "shape": 1, "scale": 2, "truncate": [80, 82])")
+            << std::function<double(double)>(
+                   [](double u) { return 80 - 2 * std::log1p(-u * -std::expm1(-1.0)); });
+        // X^2 of a weibull(2, 1) is exponential: beyond 6, X^2 - 36 is cut to [0, 13].
+        QTest::newRow("weibull(2, 1) truncated to [6, 7]")
+            << QByteArray(
+                   R"("distribution": "weibull", "shape": 2, "scale": 1, "truncate": [6, 7])")
+            << std::function<double(double)>(
+                   [](double u) { return std::sqrt(36 - std::log1p(-u * -std::expm1(-13.0))); });
         QTest::newRow("pert as beta(2, 4) on [0, 6]")
             << QByteArray(R"("distribution": "pert", "min": 0, "mode": 1.5, "max": 6)")
             << std::function<double(double)>([](double u) {
@@ -267,6 +297,138 @@ private Q_SLOTS:
                                     .arg(actual)
                                     .arg(low)
                                     .arg(high)));
+        }
+    }
+
+    // A truncation far in the upper tail draws as precisely as its image in the lower
+    // tail: `upper` at u equals `relation` of `lower` at u (or at 1 - u, mirrored).
+    void upperTailTruncationMatchesTheLowerTail_data()
+    {
+        QTest::addColumn<QByteArray>("upper");
+        QTest::addColumn<QByteArray>("lower");
+        QTest::addColumn<bool>("mirrored");
+        QTest::addColumn<std::function<double(double)>>("relation");
+        QTest::newRow("normal [8, 9] mirrors [-9, -8]")
+            << QByteArray(R"("distribution": "normal", "mean": 0, "sd": 1, "truncate": [8, 9])")
+            << QByteArray(R"("distribution": "normal", "mean": 0, "sd": 1, "truncate": [-9, -8])")
+            << true << std::function<double(double)>([](double x) { return -x; });
+        QTest::newRow("normal(5, 2) [25, 30] mirrors [-20, -15]")
+            << QByteArray(R"("distribution": "normal", "mean": 5, "sd": 2, "truncate": [25, 30])")
+            << QByteArray(R"("distribution": "normal", "mean": 5, "sd": 2, "truncate": [-20, -15])")
+            << true << std::function<double(double)>([](double x) { return 10 - x; });
+        QTest::newRow("lognormal [3000, 8000] is exp of a mirrored normal")
+            << QByteArray(R"("distribution": "lognormal", "meanlog": 0, "sdlog": 1,
+                             "truncate": [3000, 8000])")
+            << QByteArray(R"("distribution": "normal", "mean": 0, "sd": 1, "truncate": [)" +
+                          QByteArray::number(-std::log(8000.0), 'g', 17) + ", " +
+                          QByteArray::number(-std::log(3000.0), 'g', 17) + "]")
+            << true << std::function<double(double)>([](double x) { return std::exp(-x); });
+        QTest::newRow("gamma(1, 2) [80, 82] is 80 plus [0, 2]")
+            << QByteArray(
+                   R"("distribution": "gamma", "shape": 1, "scale": 2, "truncate": [80, 82])")
+            << QByteArray(R"("distribution": "gamma", "shape": 1, "scale": 2, "truncate": [0, 2])")
+            << false << std::function<double(double)>([](double x) { return 80 + x; });
+        QTest::newRow("weibull(2, 1) [6, 7] squared is 36 plus exponential [0, 13]")
+            << QByteArray(
+                   R"("distribution": "weibull", "shape": 2, "scale": 1, "truncate": [6, 7])")
+            << QByteArray(
+                   R"("distribution": "weibull", "shape": 1, "scale": 1, "truncate": [0, 13])")
+            << false << std::function<double(double)>([](double x) { return std::sqrt(36 + x); });
+    }
+    void upperTailTruncationMatchesTheLowerTail()
+    {
+        QFETCH(QByteArray, upper);
+        QFETCH(QByteArray, lower);
+        QFETCH(bool, mirrored);
+        QFETCH(std::function<double(double)>, relation);
+        auto marginal = [](const QByteArray& input) {
+            const Scenario scenario = Parse(R"({"schema": 1, "formula": "X", "inputs": [
+                {"name": "X", )" + input + "}]}");
+            return Marginal::FromUserInput(scenario.inputs.at(0));
+        };
+        const Marginal high = marginal(upper), low = marginal(lower);
+        for (double u : {1e-12, 1e-6, 0.01, 0.3, 0.5, 0.7, 0.99, 1 - 1e-6}) {
+            const double expected = relation(low.quantile(mirrored ? 1 - u : u));
+            const double actual = high.quantile(u);
+            QVERIFY2(std::abs(actual - expected) <= 1e-13 * std::abs(expected),
+                     qPrintable(QStringLiteral("u = %1: %2 against %3")
+                                    .arg(u)
+                                    .arg(actual, 0, 'g', 17)
+                                    .arg(expected, 0, 'g', 17)));
+        }
+    }
+
+    // Values near the largest double: the ranges, sums and squares of the draws and the
+    // summary stay finite where the answer is, and a constant is its own mean.
+    void extremeValuesGiveFiniteSummaries_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<double>("low"); ///< every percentile lies in [low, high]
+        QTest::addColumn<double>("high");
+        QTest::addColumn<double>("mean");
+        QTest::addColumn<double>("sd");
+        QTest::addColumn<double>("tolerance"); ///< of mean and SD, relative to high - low
+        QTest::newRow("constant 1e308")
+            << QByteArray(R"("constant": 1e308)") << 1e308 << 1e308 << 1e308 << 0.0 << 0.0;
+        QTest::newRow("constant -1.7e308") << QByteArray(R"("constant": -1.7e308)") << -1.7e308
+                                           << -1.7e308 << -1.7e308 << 0.0 << 0.0;
+        // 0.1 added 1000 times is not 100: the mean is still 0.1 exactly.
+        QTest::newRow("constant 0.1")
+            << QByteArray(R"("constant": 0.1)") << 0.1 << 0.1 << 0.1 << 0.0 << 0.0;
+        QTest::newRow("uniform(-1e308, 1e308)")
+            << QByteArray(R"("distribution": "uniform", "min": -1e308, "max": 1e308)") << -1e308
+            << 1e308 << 0.0 << 1e308 / std::sqrt(3.0) << 0.01;
+        QTest::newRow("uniform(1e308, 1.7e308)")
+            << QByteArray(R"("distribution": "uniform", "min": 1e308, "max": 1.7e308)") << 1e308
+            << 1.7e308 << 1.35e308 << 0.7e308 / std::sqrt(12.0) << 0.01;
+        QTest::newRow("triangular(-1e308, 0, 1e308)")
+            << QByteArray(R"("distribution": "triangular", "min": -1e308, "mode": 0, "max": 1e308)")
+            << -1e308 << 1e308 << 0.0 << 1e308 / std::sqrt(6.0) << 0.01;
+        // (max - min) * (mode - min) overflows long before a bound does.
+        QTest::newRow("triangular(0, 1e200, 1.5e200)")
+            << QByteArray(
+                   R"("distribution": "triangular", "min": 0, "mode": 1e200, "max": 1.5e200)")
+            << 0.0 << 1.5e200 << 2.5e200 / 3 << std::sqrt(1.75 / 18) * 1e200 << 0.01;
+        // PERT(-1, 0, 1) is beta(3, 3) on [-1, 1]: SD 2 / sqrt(28) = 1 / sqrt(7).
+        QTest::newRow("pert(-1e308, 0, 1e308)")
+            << QByteArray(R"("distribution": "pert", "min": -1e308, "mode": 0, "max": 1e308)")
+            << -1e308 << 1e308 << 0.0 << 1e308 / std::sqrt(7.0) << 0.01;
+        QTest::newRow("uniform(-1e308, 1e308) truncated to [-1e308, 0]")
+            << QByteArray(R"("distribution": "uniform", "min": -1e308, "max": 1e308,
+                             "truncate": [-1e308, 0])")
+            << -1e308 << 0.0 << -0.5e308 << 1e308 / std::sqrt(12.0) << 0.01;
+    }
+    void extremeValuesGiveFiniteSummaries()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(double, mean);
+        QFETCH(double, sd);
+        QFETCH(double, tolerance);
+        const Scenario scenario = Parse(
+            R"({"schema": 1, "formula": "X", "iterations": 1000, "seed": 9, "inputs": [
+            {"name": "X", )" +
+            input + "}]}");
+        const RunResult run = SimulateMarginals(scenario, UserMarginals(scenario), RunOptions{});
+        QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+        for (double value : run.percentiles)
+            QVERIFY2(std::isfinite(value) && value >= low && value <= high,
+                     qPrintable(QString::number(value)));
+        for (const auto& [value, level] : run.distribution)
+            QVERIFY2(value >= low && value <= high, qPrintable(QString::number(value)));
+        QVERIFY(std::isfinite(run.histogramWidth));
+        // The width from half the range: high - low itself may exceed the largest double.
+        const double scale = (high / 2 - low / 2) * 2;
+        if (tolerance == 0) {
+            // Exactly: QCOMPARE of doubles would forgive the last digits.
+            QVERIFY2(run.mean == mean, qPrintable(QString::number(run.mean, 'g', 17)));
+            QVERIFY2(run.sd == sd, qPrintable(QString::number(run.sd, 'g', 17)));
+        } else {
+            QVERIFY2(std::abs(run.mean - mean) <= tolerance * scale,
+                     qPrintable(QString::number(run.mean)));
+            QVERIFY2(std::abs(run.sd - sd) <= tolerance * scale,
+                     qPrintable(QString::number(run.sd)));
         }
     }
 
@@ -667,6 +829,25 @@ private Q_SLOTS:
             QFAIL("no error");
         } catch (const VeltraError& error) {
             QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+        }
+    }
+
+    // A scenario built in code is not read through a file: the run checks its matrix.
+    void correlationsSetInCodeAreChecked()
+    {
+        Scenario scenario = Parse(R"({"schema": 1, "formula": "A + B + C", "inputs": [
+                {"name": "A", "distribution": "uniform", "min": 0, "max": 1},
+                {"name": "B", "distribution": "uniform", "min": 0, "max": 1},
+                {"name": "C", "distribution": "uniform", "min": 0, "max": 1}]})");
+        scenario.correlations = {{QStringLiteral("A"), QStringLiteral("B"), 0.9},
+                                 {QStringLiteral("A"), QStringLiteral("C"), 0.9},
+                                 {QStringLiteral("B"), QStringLiteral("C"), -0.9}};
+        try {
+            RunScenario(scenario, RunOptions{});
+            QFAIL("no error");
+        } catch (const VeltraError& error) {
+            QCOMPARE(error.message(), QStringLiteral("correlations: the pair B, C makes the "
+                                                     "correlation matrix not positive definite"));
         }
     }
 
