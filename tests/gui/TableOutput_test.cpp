@@ -421,8 +421,9 @@ void TableOutputTest::formattedTableGeneratorFiles()
 
 void TableOutputTest::shippedStandardFormat()
 {
-    // The standard format file the build puts beside the viewer: age group, N, moments
-    // and percentiles of a sample data file, every row.
+    // The standard format file the build puts beside the viewer: age group, N, mean, SD
+    // and median of a sample data file, every row (tests/cli/standard_format.py runs it on
+    // every data file).
     Session s;
     TForm1& form = s.start();
     veltra::TfFormTab window(QStringLiteral(VELTRA_BIN_DIR "/veltra"), form.Guard());
@@ -436,8 +437,7 @@ void TableOutputTest::shippedStandardFormat()
     const QStringList lines = window.ResultLines();
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines.first().split(u' ', Qt::SkipEmptyParts),
-             QStringList(
-                 {"AgeGroup", "From", "To", "N", "Mean", "SD", "GM", "GSD", "Min", "P50", "Max"}));
+             QStringList({"AgeGroup", "From", "To", "N", "Mean", "SD", "P50"}));
     veltra::DataTable table;
     table.loadFromFile(dataFile);
     QCOMPARE(lines.size(), table.recordCount() + 1);
