@@ -52,6 +52,30 @@ public:
         mark(first, ReportBlockKind::Table);
     }
 
+    /// Plain lines as plainBlock, in parts that a printed form keeps on one page: each run
+    /// of lines up to an empty line (the command table's lines before the first age group
+    /// and that group, then each further group: caption, column header and rows).
+    void partedBlock(const QStringList& lines)
+    {
+        if (lines.isEmpty())
+            return;
+        plainBlock(lines);
+        const QTextDocument& document = *m_cursor.document();
+        int partStart = -1;
+        const int last = m_cursor.block().blockNumber();
+        for (QTextBlock block = document.findBlockByNumber(m_firstOfLastBlock);
+             block.isValid() && block.blockNumber() <= last; block = block.next()) {
+            const bool empty = block.text().isEmpty();
+            if (!empty && partStart < 0)
+                partStart = block.blockNumber();
+            if (partStart >= 0 && (empty || block.blockNumber() == last)) {
+                MarkReportPart(*m_cursor.document(), partStart,
+                               empty ? block.blockNumber() - 1 : block.blockNumber(), ++m_part);
+                partStart = -1;
+            }
+        }
+    }
+
     /// A rich text, its formatting kept; an empty one adds nothing.
     void richBlock(const QTextDocument& block)
     {
@@ -78,11 +102,14 @@ private:
     {
         MarkReportBlock(*m_cursor.document(), first, m_cursor.block().blockNumber(), kind,
                         ++m_group);
+        m_firstOfLastBlock = first;
     }
 
     QTextCursor m_cursor;
     bool m_started = false;
     int m_group = 0;
+    int m_part = 0;
+    int m_firstOfLastBlock = 0; // the first paragraph of the block marked last
 };
 
 bool HasField(const QStringList& fieldNames, const char* name)
@@ -174,7 +201,8 @@ ReportResult BuildDocumentationReport(const ReferenceDatabase& db, const ReportO
         // as the "Formula    " tab shows them, and the same failure ends the report in
         // that group's sections below.
         result.commandTable = GenerateCommandTable(source, dataFile, options.commandTable);
-        report.plainBlock(result.commandTable.lines);
+        // One table at one scale, each age group a part kept on one page.
+        report.partedBlock(result.commandTable.lines);
     }
     report.line(QString());
     if (!open) {

@@ -35,8 +35,6 @@ constexpr double FooterHeight = 10; // millimetres, the lowest band of the text 
 constexpr double FooterPointSize = 8;
 // No text is set smaller than this, except a block too wide for a landscape page at it.
 constexpr double MinimumPointSize = 8;
-// A table of up to this many lines is never split across pages.
-constexpr int KeepTogetherLines = 25;
 // A longer table keeps at least its heading and this many lines on the first page.
 constexpr int LinesAfterHeading = 2;
 
@@ -120,6 +118,8 @@ struct Unit
 {
     ReportBlockKind kind = ReportBlockKind::Line;
     std::vector<std::unique_ptr<QTextLayout>> layouts;
+    // Per paragraph: it stays on one page with the next (KeepsWithNextParagraph).
+    std::vector<bool> keepsWithNext;
     qreal widest = 0;         // widest line in the device's dots, unscaled
     qreal smallestPoints = 0; // the smallest font size of its text
     // The scale on portrait and on landscape pages: 1 where the block fits, else the
@@ -262,6 +262,7 @@ void PdfPrinter::layOut(const QTextDocument& document)
         layout->endLayout();
         unit.smallestPoints = std::min(unit.smallestPoints, SmallestPointSize(m_font, formats));
         unit.layouts.push_back(std::move(layout));
+        unit.keepsWithNext.push_back(KeepsWithNextParagraph(block));
     }
 }
 
@@ -305,14 +306,17 @@ void PdfPrinter::makeRows()
                 row.height[0] = layout.lineAt(i).height() * unit.scale[0];
                 row.height[1] = layout.lineAt(i).height() * unit.scale[1];
                 row.blank = layout.text().isEmpty();
-                row.keepWithNext = unit.kind == ReportBlockKind::Header;
+                // A section header, and a part of a table up to its last line, stays
+                // with what follows; a line of running text does not need to.
+                row.keepWithNext = unit.keepsWithNext[l] && (i + 1 == layout.lineCount() ||
+                                                             unit.kind != ReportBlockKind::Prose);
                 m_rows.push_back(row);
             }
         }
         const int count = static_cast<int>(m_rows.size()) - first;
         if (unit.kind != ReportBlockKind::Table || count < 2)
             continue;
-        if (count <= KeepTogetherLines) {
+        if (count <= ReportKeepTogetherLines) {
             for (int i = first; i < first + count - 1; ++i)
                 m_rows[i].keepWithNext = true;
         } else {

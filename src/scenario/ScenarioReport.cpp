@@ -41,8 +41,9 @@ public:
 
     void header(const QString& title)
     {
-        lines({DashLine, title}, ReportBlockKind::Header);
-        line(QString());
+        // The empty line under the title belongs to the header, so that the header stays
+        // on one page with the block it introduces rather than ending a page.
+        lines({DashLine, title, QString()}, ReportBlockKind::Header);
     }
 
     // Lines of one block: a table keeps its columns and its first line is its heading.

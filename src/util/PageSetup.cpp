@@ -62,4 +62,30 @@ void MarkReportBlock(QTextDocument& document, int first, int last, ReportBlockKi
     }
 }
 
+void MarkReportPart(QTextDocument& document, int first, int last, int part)
+{
+    QTextCursor cursor(document.findBlockByNumber(first));
+    for (int number = first; number <= last; ++number) {
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setProperty(ReportBlockPartProperty, part);
+        cursor.setBlockFormat(format);
+        if (!cursor.movePosition(QTextCursor::NextBlock))
+            break;
+    }
+}
+
+bool KeepsWithNextParagraph(const QTextBlock& block)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    if (format.hasProperty(ReportBlockKindProperty) &&
+        format.intProperty(ReportBlockKindProperty) == static_cast<int>(ReportBlockKind::Header))
+        return true;
+    if (!format.hasProperty(ReportBlockPartProperty))
+        return false;
+    const QTextBlock next = block.next();
+    return next.isValid() && next.blockFormat().hasProperty(ReportBlockPartProperty) &&
+           next.blockFormat().intProperty(ReportBlockPartProperty) ==
+               format.intProperty(ReportBlockPartProperty);
+}
+
 } // namespace veltra

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTextFormat>
 
+class QTextBlock;
 class QTextDocument;
 
 #include <optional>
@@ -48,6 +49,10 @@ double DefaultTabStopDistance(double dotsPerInch = 96);
 /// ReportBlockGroupProperty: paragraphs of one table or text block share a number.
 inline constexpr int ReportBlockKindProperty = QTextFormat::UserProperty + 0x5100;
 inline constexpr int ReportBlockGroupProperty = QTextFormat::UserProperty + 0x5101;
+/// ReportBlockPartProperty: consecutive paragraphs of a table that share a number are one
+/// part of it kept on one page, such as an age group of the command table (its caption,
+/// column header and rows) inside a table long enough to be split.
+inline constexpr int ReportBlockPartProperty = QTextFormat::UserProperty + 0x5102;
 
 enum class ReportBlockKind
 {
@@ -64,5 +69,19 @@ enum class ReportBlockKind
 /// Marks the paragraphs `first` to `last` (block numbers) of a report document as one
 /// block of that kind with the block number `group`, as the RTF and PDF writers read them.
 void MarkReportBlock(QTextDocument& document, int first, int last, ReportBlockKind kind, int group);
+
+/// A table block of up to this many lines is never split across pages.
+inline constexpr int ReportKeepTogetherLines = 25;
+
+/// Marks the paragraphs `first` to `last` of a report document as the part `part` of the
+/// block they are in.
+void MarkReportPart(QTextDocument& document, int first, int last, int part);
+
+/// True for a paragraph that a printed form keeps on one page with the paragraph after
+/// it: a line of a section header (it stays with the block it introduces) and every
+/// paragraph of a part but its last. The PDF keeps these together, the RTF marks them
+/// keep-with-next (\keepn) for a word processor; both keep a table block of up to
+/// ReportKeepTogetherLines lines whole besides.
+bool KeepsWithNextParagraph(const QTextBlock& block);
 
 } // namespace veltra

@@ -237,6 +237,7 @@ struct BlockSetting
 {
     double scale = 1;
     bool landscape = false;
+    bool keepWithNext = false; // \keepn
 };
 
 class Writer
@@ -436,8 +437,15 @@ void Writer::chooseSettings()
     }
     m_settings.assign(static_cast<std::size_t>(m_document.blockCount()), BlockSetting());
     for (const Unit& unit : units) {
-        for (int number = unit.first; number <= unit.last; ++number)
-            m_settings[static_cast<std::size_t>(number)] = unit.setting;
+        // A short table is kept whole, as on the PDF's pages.
+        const bool whole =
+            unit.kind == ReportBlockKind::Table && unit.last - unit.first < ReportKeepTogetherLines;
+        for (int number = unit.first; number <= unit.last; ++number) {
+            BlockSetting& setting = m_settings[static_cast<std::size_t>(number)];
+            setting = unit.setting;
+            setting.keepWithNext = (whole && number < unit.last) ||
+                                   KeepsWithNextParagraph(m_document.findBlockByNumber(number));
+        }
     }
 }
 
@@ -482,6 +490,10 @@ void Writer::writeParagraph(const QTextBlock& block)
 {
     const QTextBlockFormat blockFormat = block.blockFormat();
     m_body += "\\pard\\plain";
+    // A word processor keeps a section header with its block and a part of a table whole,
+    // as the PDF does.
+    if (m_settings[static_cast<std::size_t>(block.blockNumber())].keepWithNext)
+        m_body += "\\keepn";
     const Qt::Alignment alignment = blockFormat.alignment() & Qt::AlignHorizontal_Mask;
     if (alignment & Qt::AlignHCenter)
         m_body += "\\qc";

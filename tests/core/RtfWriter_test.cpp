@@ -165,6 +165,7 @@ private Q_SLOTS:
     void independentReader();
     void pageSetup_data();
     void pageSetup();
+    void keepWithNext();
     void fontTable_data();
     void fontTable();
     void writesFileAtomically();
@@ -473,11 +474,68 @@ void RtfWriterTest::pageSetup()
 
     // Every paragraph states its font and size.
     static const QRegularExpression paragraph(
-        QStringLiteral(R"(\\pard\\plain\\q[lrcj]\\f\d+\\fs\d+)"));
+        QStringLiteral(R"(\\pard\\plain(\\keepn)?\\q[lrcj]\\f\d+\\fs\d+)"));
     QCOMPARE(rtf.count(paragraph), rtf.count(QStringLiteral("\\pard")));
     QCOMPARE(RtfReader(rtf).plainText().split(QStringLiteral("\r\n")),
              QStringList{QStringLiteral("Title")} + QStringList{QStringLiteral("HEADER")} + table +
                  QStringList{QStringLiteral("Closing")});
+}
+
+void RtfWriterTest::keepWithNext()
+{
+    // A line, a two-line section header, a table too long to be kept whole in two parts
+    // (as the command table's age groups) and lines outside any part, a short table, a
+    // closing line.
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    struct Paragraph
+    {
+        QString text;
+        ReportBlockKind kind;
+        int group;
+        int part; // 0: none
+        bool keepn;
+    };
+    QList<Paragraph> paragraphs = {
+        {"Title", ReportBlockKind::Line, 1, 0, false},
+        {"----", ReportBlockKind::Header, 2, 0, true},
+        {"HEADER", ReportBlockKind::Header, 2, 0, true},
+        {"Source", ReportBlockKind::Table, 3, 1, true},
+        {"Group:1", ReportBlockKind::Table, 3, 1, true},
+        {"Rank", ReportBlockKind::Table, 3, 1, true},
+        {"row 1.1", ReportBlockKind::Table, 3, 1, false},
+        {"", ReportBlockKind::Table, 3, 0, false},
+        {"Group:2", ReportBlockKind::Table, 3, 2, true},
+        {"Rank", ReportBlockKind::Table, 3, 2, true},
+        {"row 2.1", ReportBlockKind::Table, 3, 2, true},
+        {"row 2.2", ReportBlockKind::Table, 3, 2, false},
+    };
+    for (int i = 0; i < ReportKeepTogetherLines; ++i)
+        paragraphs << Paragraph{QStringLiteral("free %1").arg(i), ReportBlockKind::Table, 3, 0,
+                                false};
+    paragraphs << Paragraph{"short 1", ReportBlockKind::Table, 4, 0, true}
+               << Paragraph{"short 2", ReportBlockKind::Table, 4, 0, true}
+               << Paragraph{"short 3", ReportBlockKind::Table, 4, 0, false}
+               << Paragraph{"Closing", ReportBlockKind::Line, 5, 0, false};
+    for (const Paragraph& paragraph : std::as_const(paragraphs)) {
+        if (!cursor.atStart())
+            cursor.insertBlock(QTextBlockFormat()); // no marks of the one before
+        cursor.insertText(paragraph.text);
+        const int number = cursor.block().blockNumber();
+        MarkReportBlock(document, number, number, paragraph.kind, paragraph.group);
+        if (paragraph.part > 0)
+            MarkReportPart(document, number, number, paragraph.part);
+    }
+    const QString rtf = QString::fromLatin1(DocumentToRtf(document));
+    const QStringList written = rtf.split(QStringLiteral("\\pard")).mid(1);
+    QCOMPARE(written.size(), paragraphs.size());
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        const bool keepn = written[i].startsWith(QStringLiteral("\\plain\\keepn"));
+        QVERIFY2(keepn == paragraphs[i].keepn,
+                 qPrintable(QStringLiteral("paragraph %1: %2").arg(i + 1).arg(written[i])));
+    }
+    // The reader takes the mark as it comes and keeps the text.
+    QCOMPARE(RtfReader(rtf).plainText().split(QStringLiteral("\r\n")).size(), paragraphs.size());
 }
 
 void RtfWriterTest::fontTable_data()
