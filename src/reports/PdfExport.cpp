@@ -165,6 +165,50 @@ double SmallestPointSize(const QFont& font, const QList<QTextLayout::FormatRange
     return smallest;
 }
 
+// Where the value of a labelled line starts ("Survey:<blanks>diary study ..."): after the
+// first tab or run of two or more blanks that follows a label at the start of the text; -1
+// for text without one.
+qsizetype ValueColumnStart(const QString& text)
+{
+    if (text.isEmpty() || text.at(0).isSpace())
+        return -1;
+    qsizetype i = 1;
+    while (i < text.size() && text.at(i) != u'\t' &&
+           !(text.at(i) == u' ' && i + 1 < text.size() && text.at(i + 1) == u' '))
+        ++i;
+    if (i == text.size())
+        return -1;
+    while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'))
+        ++i;
+    return i < text.size() ? i : -1;
+}
+
+// Lays the paragraph's lines out at the width and returns its widest line. Running text
+// that continues past its first line goes on in its value column (ValueColumnStart) where
+// its first line has one, unless that lies beyond half the width.
+qreal LayLines(QTextLayout& layout, qreal width, bool prose)
+{
+    const qsizetype valueStart = prose ? ValueColumnStart(layout.text()) : -1;
+    qreal indent = 0;
+    qreal widest = 0;
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width - indent);
+        line.setPosition(QPointF(indent, y));
+        y += line.height();
+        widest = std::max(widest, indent + line.naturalTextWidth());
+        if (line.lineNumber() == 0 && valueStart > 0 &&
+            valueStart < line.textStart() + line.textLength()) {
+            const qreal column = line.cursorToX(static_cast<int>(valueStart));
+            if (column < width / 2)
+                indent = column;
+        }
+    }
+    layout.endLayout();
+    return widest;
+}
+
 class PdfPrinter
 {
 public:
@@ -251,15 +295,7 @@ void PdfPrinter::layOut(const QTextDocument& document)
         option.setAlignment(prose ? blockFormat.alignment() : Qt::AlignLeft);
         layout->setTextOption(option);
         layout->setCacheEnabled(true);
-        layout->beginLayout();
-        qreal y = 0;
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(m_portraitBody.width());
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-            unit.widest = std::max(unit.widest, line.naturalTextWidth());
-        }
-        layout->endLayout();
+        unit.widest = std::max(unit.widest, LayLines(*layout, m_portraitBody.width(), prose));
         unit.smallestPoints = std::min(unit.smallestPoints, SmallestPointSize(m_font, formats));
         unit.layouts.push_back(std::move(layout));
         unit.keepsWithNext.push_back(KeepsWithNextParagraph(block));
@@ -460,6 +496,30 @@ void PdfPrinter::print(const QTextDocument& document)
     chooseScales();
     makeRows();
     paginate();
+    // Running text that went on landscape pages wraps at their width: laid out again, it
+    // is paginated again, as its lines are fewer.
+    std::vector<bool> onLandscape(m_units.size(), false);
+    for (const Page& page : m_pages) {
+        for (const Placed& placed : page.rows)
+            onLandscape[m_rows[placed.row].unit] =
+                onLandscape[m_rows[placed.row].unit] || page.landscape;
+    }
+    bool relaid = false;
+    for (std::size_t u = 0; u < m_units.size(); ++u) {
+        if (m_units[u].kind != ReportBlockKind::Prose || !onLandscape[u])
+            continue;
+        for (const std::unique_ptr<QTextLayout>& layout : m_units[u].layouts)
+            LayLines(*layout, m_landscapeBody.width(), true);
+        // Now too wide for portrait, it stays on landscape pages.
+        m_units[u].landscape = true;
+        relaid = true;
+    }
+    if (relaid) {
+        m_rows.clear();
+        m_pages.clear();
+        makeRows();
+        paginate();
+    }
     draw();
 }
 

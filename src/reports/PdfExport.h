@@ -14,7 +14,10 @@ namespace veltra {
 /// The PDF of the document on pages of the given paper, with its own fonts (embedded) and
 /// "Page N of M" centred at the foot of every page. Text is never set below 8 points: a
 /// smaller font is raised to 8 points. Paragraphs the report marks as running text
-/// (ReportBlockKind::Prose) wrap at the text width; every other line is never wrapped,
+/// (ReportBlockKind::Prose) wrap at the text width of their page (of a landscape page where
+/// they go on one, and stay on landscape pages then); a labelled line ("Survey:" followed
+/// by a tab or two or more blanks, then its value) goes on in its value column. Every
+/// other line is never wrapped,
 /// so that the columns of fixed-pitch tables stay aligned. A block (the paragraphs
 /// sharing a ReportBlockGroupProperty; an unmarked paragraph is a block of its own) keeps
 /// its size when its widest line fits the portrait text width, is reduced to no less

@@ -219,6 +219,8 @@ private Q_SLOTS:
     void keepTogether();
     void proseWraps();
     void tabStops();
+    void infoOnLandscapePages_data();
+    void infoOnLandscapePages();
     void sampleReport_data();
     void sampleReport();
     void saveFileName_data();
@@ -512,6 +514,66 @@ void PdfExportTest::tabStops()
     QCOMPARE(qRound(words[2].left - left), 72);
     // "Statistics:" is 11 characters (59 points at 9 points): the next stop is at 144.
     QCOMPARE(qRound(words[3].left - left), 144);
+}
+
+void PdfExportTest::infoOnLandscapePages_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("tab") << QStringLiteral("\t");
+    QTest::newRow("blanks") << QStringLiteral("        ");
+}
+
+void PdfExportTest::infoOnLandscapePages()
+{
+    QFETCH(QString, separator);
+    // An Info text before a table too wide for portrait pages: the first page is turned,
+    // and the long Info line wraps at the landscape width, its continuation lines in the
+    // value column after the tab or blanks rather than at the left margin.
+    QString value;
+    for (int i = 1; value.size() < 600; ++i)
+        value += QStringLiteral("v%1 ").arg(i, 3, 10, QChar(u'0'));
+    value = value.trimmed();
+    QTextDocument document;
+    document.setDefaultFont(ViewFont());
+    QTextCursor cursor(&document);
+    AddBlock(
+        cursor,
+        {QStringLiteral("Variable\tT_traffic"), QStringLiteral("Statistics:") + separator + value},
+        ReportBlockKind::Prose, 1);
+    AddBlock(cursor, {QString()}, ReportBlockKind::Line, 2);
+    QStringList table;
+    for (int i = 1; i <= 5; ++i)
+        table << WideLine(i, 130);
+    AddBlock(cursor, table, ReportBlockKind::Table, 3);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("info.pdf"));
+    WritePdfFile(document, path, PaperSize::A4);
+
+    QList<Word> words = Words(path);
+    words.removeIf([](const Word& word) { return !word.text.startsWith(u'v'); });
+    QStringList printed;
+    for (const Word& word : std::as_const(words))
+        printed << word.text;
+    QCOMPARE(printed.join(u' '), value);
+    const double margin = 20 / 25.4 * 72;
+    double right = 0;
+    QList<double> lineStarts;
+    double top = -1;
+    for (const Word& word : std::as_const(words)) {
+        QVERIFY2(word.page == 0 && word.landscape, qPrintable(word.text));
+        right = std::max(right, word.right);
+        if (std::abs(word.top - top) >= 0.5)
+            lineStarts << word.left;
+        top = word.top;
+    }
+    // Wider than the portrait text width, within the landscape one.
+    QVERIFY2(right > 595 - margin && right <= 842 - margin + 1, qPrintable(QString::number(right)));
+    QVERIFY2(lineStarts.size() >= 3, qPrintable(QString::number(lineStarts.size())));
+    for (double left : std::as_const(lineStarts))
+        QVERIFY2(std::abs(left - lineStarts.first()) < 0.5,
+                 qPrintable(QStringLiteral("%1 against %2").arg(left).arg(lineStarts.first())));
+    QVERIFY(lineStarts.first() > margin + 36);
 }
 
 void PdfExportTest::sampleReport_data()
