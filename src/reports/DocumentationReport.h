@@ -82,8 +82,10 @@ struct ReportResult
 /// A data file that is not open gives "No selected data set." as the table block, no
 /// command table and no sections, and ends the report after the summary with
 /// ReportIncompleteText + why: the data file "PATH" does not exist, or the reader's
-/// message. Every paragraph is marked with its ReportBlockKind and block number
-/// (util/PageSetup.h) for the printed forms; the default tab width is half an inch. A
+/// message. Every paragraph is marked with its ReportBlockKind and block number, and the
+/// command/parameter table's lines up to each empty line (its first age group with the
+/// lines before it, then each further group) as a part (util/PageSetup.h) for the
+/// printed forms; the default tab width is half an inch. A
 /// failing table or GF conversion ends the report after the lines made so far with
 /// ReportIncompleteText + the error (which names the age group and GF line).
 /// The data file's current row is not moved; nothing is copied through the clipboard.

@@ -16,21 +16,20 @@ namespace veltra {
 /// smaller font is raised to 8 points. Paragraphs the report marks as running text
 /// (ReportBlockKind::Prose) wrap at the text width of their page (of a landscape page where
 /// they go on one, and stay on landscape pages then); a labelled line ("Survey:" followed
-/// by a tab or two or more blanks, then its value) goes on in its value column. Every
-/// other line is never wrapped,
-/// so that the columns of fixed-pitch tables stay aligned. A block (the paragraphs
-/// sharing a ReportBlockGroupProperty; an unmarked paragraph is a block of its own) keeps
-/// its size when its widest line fits the portrait text width, is reduced to no less
-/// than 8 points where that makes it fit, and otherwise goes on landscape pages; only a
-/// block too wide for landscape at 8 points is scaled down further, alone; a block that
-/// fits portrait goes on in the orientation of the page before it. Section
-/// headers (ReportBlockKind::Header) stay on one page with the block that follows them
-/// and share its orientation; a table of up to 25 lines is never split, and a longer
-/// table repeats its heading (its first line) at the top of each following page. Every
-/// other line is drawn exactly once. Tabs without stops of their own advance to the half
-/// inch. The time is linear in the document's length. Font sizes in pixels are taken at
-/// 96 per inch. Needs a QGuiApplication (any platform plugin, "offscreen" too); without
-/// one it throws VeltraError.
+/// by a tab or two or more blanks, then its value) goes on in its value column. Every other
+/// line is never wrapped, so that the columns of fixed-pitch tables stay aligned. A block
+/// (the paragraphs sharing a ReportBlockGroupProperty; an unmarked paragraph is a block of
+/// its own) keeps its size when its widest line fits the portrait text width, is reduced to
+/// no less than 8 points where that makes it fit, and otherwise goes on landscape pages;
+/// only a block too wide for landscape at 8 points is scaled down further, alone; a block
+/// that fits portrait goes on in the orientation of the page before it. Section headers
+/// (ReportBlockKind::Header) stay on one page with the block that follows them and share
+/// its orientation; a table of up to 25 lines is never split, nor a part of a longer one
+/// (ReportBlockPartProperty), and a longer table repeats its heading (its first line) at
+/// the top of each following page. Every other line is drawn exactly once. Tabs without
+/// stops of their own advance to the half inch. The time is linear in the document's
+/// length. Font sizes in pixels are taken at 96 per inch. Needs a QGuiApplication (any
+/// platform plugin, "offscreen" too); without one it throws VeltraError.
 QByteArray DocumentToPdf(const QTextDocument& document, PaperSize paper, const QString& title);
 
 /// Writes DocumentToPdf(document, paper, the file's base name) to path atomically; throws
