@@ -201,6 +201,7 @@ private Q_SLOTS:
     void ageProfileHasOnePointPerGroupAndAClickMovesTheMainWindow();
     void tableOfFits();
     void badFitsLeaveTheOthersShown();
+    void reasonOfABadFitWidensNoColumn();
     void copyButtonsPutTheFormulaOnTheClipboard_data();
     void copyButtonsPutTheFormulaOnTheClipboard();
     void computesNothingWhileHiddenAndFollowsWhileShown();
@@ -547,6 +548,50 @@ void DistributionsWindowTest::badFitsLeaveTheOthersShown()
     QCOMPARE(w.eR->text(), veltra::RFormula(w.CurrentGroup()->fits.first().fit()));
     QVERIFY2(w.lGroup->text().contains(QStringLiteral("N = 20")), qPrintable(w.lGroup->text()));
     QCOMPARE(s.panel(3), w.CurrentGroup()->caption);
+}
+
+// The reason of a fit that cannot be computed runs across the row's parameter cells and
+// widens none of them: the columns are as wide as without the bad rows, the whole reason
+// is in the tooltip, and the span goes with the group.
+void DistributionsWindowTest::reasonOfABadFitWidensNoColumn()
+{
+    DistributionSession s;
+    s.startOnFits();
+    TfDistributions& w = s.open();
+    QVERIFY(s.clickRow("dbgSources", QStringLiteral("WT")));
+    QTableWidget* table = w.tbFits;
+    const int deviationColumn = table->columnCount() - 1;
+    QCOMPARE(table->horizontalHeaderItem(4)->text(), QStringLiteral("q"));
+    const QString reason = table->item(2, 4)->text();
+    QVERIFY2(reason.startsWith(QStringLiteral("not computable: ")) && reason.size() > 60,
+             qPrintable(reason));
+    QCOMPARE(table->item(2, 4)->toolTip(), reason);
+    QCOMPARE(table->item(0, 4)->toolTip(), table->item(0, 4)->text());
+    for (int row : {0, 2})
+        QCOMPARE(table->columnSpan(row, 4), deviationColumn - 4);
+    QCOMPARE(table->columnSpan(1, 4), 1);
+    // The column "q" is nowhere near as wide as the reason.
+    QVERIFY(table->columnWidth(4) * 4 < QFontMetrics(table->font()).horizontalAdvance(reason));
+
+    QList<int> widths;
+    for (int column = 0; column < deviationColumn; ++column)
+        widths << table->columnWidth(column);
+    // The same table without its two bad rows, sized to its contents.
+    table->removeRow(2);
+    table->removeRow(0);
+    table->resizeColumnsToContents();
+    for (int column = 0; column < deviationColumn; ++column)
+        QVERIFY2(std::abs(table->columnWidth(column) - widths.at(column)) <= 4,
+                 qPrintable(QStringLiteral("column %1: %2 px with the bad rows, %3 without")
+                                .arg(column)
+                                .arg(widths.at(column))
+                                .arg(table->columnWidth(column))));
+
+    // A group without a bad fit has no span left over.
+    QVERIFY(s.clickRow("dbgSources", QStringLiteral("FT")));
+    for (int row = 0; row < table->rowCount(); ++row)
+        QCOMPARE(table->columnSpan(row, 4), 1);
+    QVERIFY(s.errors.isEmpty());
 }
 
 void DistributionsWindowTest::copyButtonsPutTheFormulaOnTheClipboard_data()

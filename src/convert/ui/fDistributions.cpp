@@ -64,6 +64,8 @@ constexpr double HighestLevel = 0.995;
 
 // The column of the fits table that shows the type and holds the fit's index.
 constexpr int TypeColumn = 2;
+// The column "q", where the reason of a fit that cannot be computed begins.
+constexpr int ReasonColumn = 4;
 
 // The colour of the n-th fit, the same in the chart and the table.
 QColor FitColour(int fit)
@@ -246,6 +248,8 @@ TfDistributions::TfDistributions(const ErrorGuard& guard, DataSource& dataFileLi
     tbFits->setSelectionMode(QAbstractItemView::SingleSelection);
     tbFits->verticalHeader()->setVisible(false);
     tbFits->horizontalHeader()->setStretchLastSection(true);
+    // One line per cell: a text wider than its cell ends in an ellipsis.
+    tbFits->setWordWrap(false);
     tbFits->setItemDelegate(new FrameSelectionDelegate(tbFits));
     // The selected row is tinted lightly and framed, so the fits' colours and the deviation
     // classes stay readable in it.
@@ -1113,13 +1117,24 @@ void TfDistributions::FillTable(int fit)
         tbFits->setColumnCount(int(header.size()));
         tbFits->setHorizontalHeaderLabels(header);
     }
+    tbFits->clearSpans();
     tbFits->setRowCount(int(m_table.rows.size()));
     int selectRow = -1;
+    // The reasons of the fits that cannot be computed, each in the first cell after the
+    // statistic; they are written after the columns are sized, so that they widen none.
+    QList<std::pair<QTableWidgetItem*, QString>> reasons;
     for (int row = 0; row < m_table.rows.size(); ++row) {
         const FitTableRow& fit = m_table.rows.at(row);
         const QStringList& line = cells.at(row + 1);
         for (int column = 0; column < line.size(); ++column) {
-            auto* item = new QTableWidgetItem(line.at(column));
+            const bool reason = !fit.error.isEmpty() && column == ReasonColumn;
+            auto* item = new QTableWidgetItem(reason ? QString() : line.at(column));
+            if (reason) {
+                // Across the cells of q, the parameters, median, mean and SD.
+                tbFits->setSpan(row, column, 1, deviationColumn - column);
+                item->setToolTip(line.at(column));
+                reasons.append({item, line.at(column)});
+            }
             if (column == 0 || column == deviationColumn)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             else if (column == 1)
@@ -1136,6 +1151,8 @@ void TfDistributions::FillTable(int fit)
             selectRow = row;
     }
     tbFits->resizeColumnsToContents();
+    for (const auto& [item, text] : std::as_const(reasons))
+        item->setText(text);
 
     // The selection stays on the same fit (the best one in a new group).
     if (selectRow >= 0) {
