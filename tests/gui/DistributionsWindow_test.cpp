@@ -615,7 +615,7 @@ void DistributionsWindowTest::copyButtonsPutTheFormulaOnTheClipboard()
         const veltra::FitDistribution& distribution = w.CurrentGroup()->fits.at(fit);
         return language == 0   ? veltra::RFormula(distribution.fit())
                : language == 1 ? veltra::PythonFormula(distribution.fit())
-               : language == 2 ? veltra::AtRiskFormula(distribution)
+               : language == 2 ? veltra::AtRiskFormula(distribution, veltra::ExcelForm::Local)
                                : veltra::ExcelFormula(distribution.fit(), veltra::ExcelForm::Local);
     };
     auto* copy = w.findChild<QPushButton*>(button);

@@ -463,9 +463,13 @@ QWidget* TfDistributions::buildFormulas()
     row(2, QStringLiteral("@RISK"), "eAtRisk", "bCopyAtRisk", eAtRisk, bCopyAtRisk);
     row(3, QStringLiteral("Excel"), "eExcel", "bCopyExcel", eExcel, bCopyExcel);
     eExcel->setToolTip(QStringLiteral("Takes the uniform number from a cell named u"));
-    // The formula as the user types it under the number settings, or as Excel keeps it.
+    // The @RISK and Excel formulas as the user types them under the number settings, or
+    // as the spreadsheet keeps them; the box stands beside both lines.
     cbExcelEnglish = Named(new QCheckBox(QStringLiteral("English"), panel), "cbExcelEnglish");
-    grid->addWidget(cbExcelEnglish, 3, 3);
+    cbExcelEnglish->setToolTip(
+        QStringLiteral("The @RISK and Excel formulas in English notation (\",\" between "
+                       "arguments, \".\" as decimal point)"));
+    grid->addWidget(cbExcelEnglish, 2, 3, 2, 1);
     grid->setColumnStretch(1, 1);
     return panel;
 }
@@ -1182,9 +1186,10 @@ void TfDistributions::ShowFormulas(int fit)
     const FitDistribution& distribution = m_group->fits.at(fit);
     eR->setText(RFormula(distribution.fit()));
     ePython->setText(PythonFormula(distribution.fit()));
-    eAtRisk->setText(AtRiskFormula(distribution));
-    eExcel->setText(ExcelFormula(
-        distribution.fit(), cbExcelEnglish->isChecked() ? ExcelForm::English : ExcelForm::Local));
+    // Both spreadsheet formulas in one form, so that they paste into the same workbook.
+    const ExcelForm form = cbExcelEnglish->isChecked() ? ExcelForm::English : ExcelForm::Local;
+    eAtRisk->setText(AtRiskFormula(distribution, form));
+    eExcel->setText(ExcelFormula(distribution.fit(), form));
     for (QLineEdit* edit : {eR, ePython, eAtRisk, eExcel})
         edit->setCursorPosition(0);
 }
