@@ -250,13 +250,14 @@ void DistributionsWindowTest::cdfChartShowsEachFitOverTheObservedQuantiles()
     QVERIFY(w.Curves.at(0)->pen().widthF() > w.Curves.at(1)->pen().widthF()); // GF bold
 
     // From the 0.5 % to the 99.5 % quantile of the fit with the median median (the GF,
-    // scale 1.02, between the exponentials of scale 1, 1.1 and 1.3), each curve being its
-    // own fit's distribution function.
+    // scale 1.02, between the exponentials of scale 1, 1.1 and 1.3), 0.0051 to 5.40,
+    // widened to hold the observed MIN (0.001) and MAX (6) with a margin of 3 % of the
+    // range, not below 0; each curve being its own fit's distribution function.
     const QList<QPointF> rate1 = w.Curves.at(2)->points();
     const veltra::FitDistribution& gf = w.CurrentGroup()->fits.at(0);
-    QVERIFY(Near(rate1.first().x(), gf.quantile(0.005), 1e-9));
-    QVERIFY(Near(rate1.last().x(), gf.quantile(0.995), 1e-9));
-    QVERIFY(Near(rate1.last().x(), 1.02 * ExpQuantile(0.995), 1e-5));
+    QVERIFY(Near(gf.quantile(0.995), 1.02 * ExpQuantile(0.995), 1e-5));
+    QCOMPARE(rate1.first().x(), 0.0);
+    QVERIFY(Near(rate1.last().x(), 6 + 0.03 * (6 - 0.001), 1e-9));
     for (const QPointF& point : rate1)
         QVERIFY(Near(point.y(), 1 - std::exp(-point.x()), 1e-9));
     const QList<QPointF> scale13 = w.Curves.at(1)->points();
@@ -326,7 +327,10 @@ void DistributionsWindowTest::logScaleSpacesThePointsGeometrically()
     QVERIFY(
         Near(points.at(1).x() - points.at(0).x(), points.at(150).x() - points.at(149).x(), 1e-9));
     const veltra::FitDistribution& gf = w.CurrentGroup()->fits.at(0);
-    QVERIFY(Near(std::pow(10.0, points.last().x()), gf.quantile(0.995), 1e-9));
+    // The observed MIN (0.001) and MAX (6) in view, 3 % of the decades beyond them.
+    const double margin = 0.03 * (std::log10(6.0) - std::log10(0.001));
+    QVERIFY(Near(points.first().x(), std::log10(0.001) - margin, 1e-9));
+    QVERIFY(Near(points.last().x(), std::log10(6.0) + margin, 1e-9));
     QVERIFY(Near(points.at(120).y(), gf.cdf(std::pow(10.0, points.at(120).x())), 1e-9));
     QCOMPARE(w.UnsupportedPoints->count(), 5);
     // The axis labels name values, at 1-2-5 steps, at the logarithms of those values.

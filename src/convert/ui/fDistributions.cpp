@@ -59,8 +59,6 @@ namespace veltra {
 namespace {
 
 constexpr int CurvePoints = 200;
-constexpr double LowestLevel = 0.005;
-constexpr double HighestLevel = 0.995;
 
 // The column of the fits table that shows the type and holds the fit's index.
 constexpr int TypeColumn = 2;
@@ -770,45 +768,8 @@ void TfDistributions::UpdateCurves()
     const QList<FitDistribution>& fits = m_group->fits;
     SetCurveCount(int(fits.size()));
 
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    auto widen = [&low, &high](double value) {
-        if (std::isfinite(value)) {
-            low = std::min(low, value);
-            high = std::max(high, value);
-        }
-    };
-    // The range of the fit whose median is the median of the fits' medians: the common
-    // central part; a fit far wider or narrower than the others is clipped, not allowed to
-    // squeeze them into a vertical line.
-    QList<int> byMedian(fits.size());
-    std::iota(byMedian.begin(), byMedian.end(), 0);
-    std::stable_sort(byMedian.begin(), byMedian.end(),
-                     [&fits](int a, int b) { return fits.at(a).median() < fits.at(b).median(); });
-    if (!byMedian.isEmpty()) {
-        const FitDistribution& middle = fits.at(byMedian.at((byMedian.size() - 1) / 2));
-        widen(middle.quantile(LowestLevel));
-        widen(middle.quantile(HighestLevel));
-    }
-    if (!std::isfinite(low)) {
-        low = 0;
-        high = 1;
-    }
-    if (!(high > low))
-        high = low + std::max(1.0, std::abs(low));
-
-    // A log scale starts at the smallest positive value in the range.
     const bool logX = cbLogX->isChecked();
-    if (logX && low <= 0) {
-        double from = high * 1e-3;
-        for (const ObservedQuantile& point : std::as_const(m_group->observed)) {
-            if (point.value > 0)
-                from = std::min(from, point.value);
-        }
-        low = from;
-    }
-    if (logX && !(high > low))
-        high = low * 10;
+    const auto [low, high] = FitChartValueRange(*m_group, logX);
     m_low = low;
     m_high = high;
 
