@@ -12,13 +12,16 @@
 #include "widgets/Dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +32,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolTip>
 #include <cmath>
 
 using fixture::Child;
@@ -202,6 +206,8 @@ private Q_SLOTS:
     void tableOfFits();
     void badFitsLeaveTheOthersShown();
     void reasonOfABadFitWidensNoColumn();
+    void pointTooltipStaysWhileThePointerRests_data();
+    void pointTooltipStaysWhileThePointerRests();
     void copyButtonsPutTheFormulaOnTheClipboard_data();
     void copyButtonsPutTheFormulaOnTheClipboard();
     void computesNothingWhileHiddenAndFollowsWhileShown();
@@ -595,6 +601,44 @@ void DistributionsWindowTest::reasonOfABadFitWidensNoColumn()
     QVERIFY(s.clickRow("dbgSources", QStringLiteral("FT")));
     for (int row = 0; row < table->rowCount(); ++row)
         QCOMPARE(table->columnSpan(row, 4), 1);
+    QVERIFY(s.errors.isEmpty());
+}
+
+void DistributionsWindowTest::pointTooltipStaysWhileThePointerRests_data()
+{
+    QTest::addColumn<int>("view"); // 0 distribution functions, 2 Q-Q
+    QTest::newRow("observed point of the CDF view") << 0;
+    QTest::newRow("fitted point of the Q-Q view") << 2;
+}
+
+// A point's tooltip, shown on hovering, stays when the pointer rests: the help event that
+// follows does not let the chart's scene (which has no tooltip of its own) hide it.
+void DistributionsWindowTest::pointTooltipStaysWhileThePointerRests()
+{
+    QFETCH(int, view);
+    DistributionSession s;
+    s.startOnFits();
+    TfDistributions& w = s.open();
+    w.tabViews->setCurrentIndex(view);
+    QChartView* chart = view == 0 ? w.cvCdf : w.cvQq;
+    QScatterSeries* series = view == 0 ? w.ObservedPoints : w.QqSeries.first();
+    QVERIFY(!series->points().isEmpty());
+    const QPoint local = chart->viewport()->rect().center();
+    QCursor::setPos(chart->viewport()->mapToGlobal(local));
+    QTest::qWait(100); // the pointer's events delivered
+    Q_EMIT series->hovered(series->points().first(), true);
+    QTRY_VERIFY(QToolTip::isVisible());
+    const QString text = QToolTip::text();
+    QVERIFY(!text.isEmpty());
+    QTest::qWait(600);
+    QVERIFY2(QToolTip::isVisible(), "before the help event");
+
+    QHelpEvent rest(QEvent::ToolTip, local, chart->viewport()->mapToGlobal(local));
+    QApplication::sendEvent(chart->viewport(), &rest);
+    QTest::qWait(600); // a hidden tip goes after 300 ms
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), text);
+    QToolTip::hideText();
     QVERIFY(s.errors.isEmpty());
 }
 

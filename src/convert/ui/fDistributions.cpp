@@ -288,6 +288,10 @@ TfDistributions::TfDistributions(const ErrorGuard& guard, DataSource& dataFileLi
     ConnectGuarded(bProfilePdf, &QPushButton::clicked, this, &TfDistributions::bProfilePdfClick);
     ConnectGuarded(bTableCsv, &QPushButton::clicked, this, &TfDistributions::bTableCsvClick);
     cvProfile->viewport()->installEventFilter(this);
+    // The point tooltips of these views are shown on hovering; the help event that comes
+    // when the pointer rests would let the chart's scene, which has no tooltip, hide them.
+    for (QChartView* view : {cvCdf, cvDensity, cvQq})
+        view->viewport()->installEventFilter(this);
 }
 
 TfDistributions::~TfDistributions() = default;
@@ -1029,6 +1033,10 @@ void TfDistributions::ProfileClick(QPointF value)
 
 bool TfDistributions::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip &&
+        (watched == cvCdf->viewport() || watched == cvDensity->viewport() ||
+         watched == cvQq->viewport()))
+        return true; // the point's tooltip stays while the pointer rests on it
     if (watched == cvProfile->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
