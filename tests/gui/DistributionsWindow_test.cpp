@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -408,6 +409,24 @@ void DistributionsWindowTest::densityAndQqViewsDrawEveryFitWithALegend()
     QCOMPARE(w.QqDiagonal->at(0), QPointF(x->min(), x->min()));
     QCOMPARE(w.QqDiagonal->at(1), QPointF(x->max(), x->max()));
     QVERIFY(w.lLegend->text().contains(QStringLiteral("1:1")));
+    // The best fit (the third, not the last added) is drawn over the others; each fit has
+    // its own marker, and the legend shows it.
+    const int best = veltra::BestFit(*w.CurrentGroup());
+    QCOMPARE(best, 2);
+    QCOMPARE(w.chQq->series().last(), w.QqSeries.at(best));
+    QCOMPARE(w.QqSeries.at(best)->attachedAxes().size(), 2);
+    QSet<int> shapes;
+    QSet<QString> symbols;
+    for (int i = 0; i < fits.size(); ++i) {
+        shapes << int(w.QqSeries.at(i)->markerShape());
+        const auto entry = std::find_if(
+            w.lLegend->entries().cbegin(), w.lLegend->entries().cend(),
+            [&](const veltra::LegendStrip::Entry& e) { return e.text == w.Curves.at(i)->name(); });
+        QVERIFY(entry != w.lLegend->entries().cend());
+        symbols << entry->symbol;
+    }
+    QCOMPARE(shapes.size(), int(fits.size()));
+    QCOMPARE(symbols.size(), int(fits.size()));
 
     // Log scale: both axes, the points at the logarithms.
     QTest::mouseClick(w.cbLogX, Qt::LeftButton);

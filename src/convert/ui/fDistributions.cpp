@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <numeric>
 
@@ -64,6 +65,24 @@ constexpr int CurvePoints = 200;
 constexpr int TypeColumn = 2;
 // The column "q", where the reason of a fit that cannot be computed begins.
 constexpr int ReasonColumn = 4;
+
+// The marker of the n-th fit in the Q-Q view, and its glyph in the legend: fits whose
+// points lie on one another stay apart by their shapes, not by their colours alone.
+struct QqMarker
+{
+    QScatterSeries::MarkerShape shape;
+    const char16_t* glyph;
+};
+QqMarker QqMarkerOf(int fit)
+{
+    static const QqMarker markers[] = {{QScatterSeries::MarkerShapeCircle, u"\u25CF"},
+                                       {QScatterSeries::MarkerShapeRectangle, u"\u25A0"},
+                                       {QScatterSeries::MarkerShapeTriangle, u"\u25B2"},
+                                       {QScatterSeries::MarkerShapeRotatedRectangle, u"\u25C6"},
+                                       {QScatterSeries::MarkerShapePentagon, u"\u2B1F"},
+                                       {QScatterSeries::MarkerShapeStar, u"\u2605"}};
+    return markers[fit % std::size(markers)];
+}
 
 // The colour of the n-th fit, the same in the chart and the table.
 QColor FitColour(int fit)
@@ -729,7 +748,7 @@ void TfDistributions::SetCurveCount(int count)
         attach(chDensity, density, m_densityX, m_densityY);
         DensityCurves << density;
         auto* qq = new QScatterSeries;
-        qq->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        qq->setMarkerShape(QqMarkerOf(int(QqSeries.size())).shape);
         qq->setMarkerSize(8);
         attach(chQq, qq, m_qqX, m_qqY);
         ConnectGuarded(
@@ -885,6 +904,17 @@ void TfDistributions::UpdateQq()
         if (QqSeries.at(i)->name() != Curves.at(i)->name())
             QqSeries.at(i)->setName(Curves.at(i)->name());
     }
+    // The best fit's points are drawn last, over the others': the chart draws its series
+    // in the order they were added.
+    if (const int best = BestFit(*m_group); best >= 0 && best < QqSeries.size()) {
+        QScatterSeries* top = QqSeries.at(best);
+        if (chQq->series().last() != top) {
+            chQq->removeSeries(top);
+            chQq->addSeries(top);
+            top->attachAxis(m_qqX);
+            top->attachAxis(m_qqY);
+        }
+    }
     if (!std::isfinite(low)) {
         low = logScale ? 1 : 0;
         high = logScale ? 10 : 1;
@@ -910,8 +940,11 @@ void TfDistributions::UpdateLegend()
     // Two bars in the fit's colour for a curve; the entries wrap between each other.
     QList<LegendStrip::Entry> entries;
     const QString bars = QStringLiteral("\u25AC\u25AC");
+    // In the Q-Q view the fit's marker instead.
+    const bool qq = tabViews->currentWidget() == cvQq;
     for (int i = 0; i < Curves.size(); ++i)
-        entries.append({bars, FitColour(i), Curves.at(i)->name()});
+        entries.append({qq ? QString::fromUtf16(QqMarkerOf(i).glyph) : bars, FitColour(i),
+                        Curves.at(i)->name()});
     if (tabViews->currentWidget() == cvCdf) {
         entries.append({QStringLiteral("\u25CF"), QColor(), QStringLiteral("observed")});
         entries.append(
