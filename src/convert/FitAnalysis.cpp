@@ -26,10 +26,19 @@ std::optional<double> Number(const QString& text)
     return value;
 }
 
-// The relative deviation in percent as shown, one decimal, without "-0.0".
+// From this many percent on, a deviation is shown in scientific form, three significant
+// digits ("2.01e+20"): a fit whose quantile is absurdly far from the data would otherwise
+// print dozens of digits and widen every view that shows it.
+constexpr double ScientificPercent = 1e6;
+
+// The relative deviation in percent as shown, one decimal, without "-0.0"; in scientific
+// form from ScientificPercent on (only above: the figure cannot fall below -100 %).
 QString PercentText(double relative)
 {
-    const QString percent = QString::number(relative * 100, 'f', 1);
+    const double value = relative * 100;
+    const QString percent = QString::number(value, 'f', 1);
+    if (std::abs(percent.toDouble()) >= ScientificPercent)
+        return QString::number(value, 'e', 2);
     return percent == u"-0.0" ? QStringLiteral("0.0") : percent;
 }
 

@@ -66,11 +66,13 @@ enum class DeviationClass
 DeviationClass ClassOf(const std::optional<FitDeviation>& deviation);
 
 /// The deviation in percent as it is shown: 100 times the relative deviation rounded to
-/// one decimal (-4.77 gives -4.8); infinity for an infinite deviation. The classes and the
+/// one decimal (-4.77 gives -4.8), from 1e6 % on to three significant digits (2.01e+20);
+/// infinity for an infinite deviation. The classes and the
 /// ranking read this number, so that they agree with the figure the user reads.
 double ShownPercent(const FitDeviation& deviation);
 
-/// "P95 +6.0 %", "P50 -12.3 %", "P99 infinite"; "-" without a deviation. Numbers with
+/// "P95 +6.0 %", "P50 -12.3 %", "P50 +2.50e+09 %", "P99 infinite"; "-" without a
+/// deviation. Numbers with
 /// the user's decimal separator.
 QString DeviationText(const std::optional<FitDeviation>& deviation);
 

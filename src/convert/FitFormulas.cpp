@@ -47,6 +47,21 @@ QString RiskShift(Numbers& n, double q)
     return q == 0 ? QString() : QStringLiteral(", RiskShift(") + n(q, "location q") + u')';
 }
 
+// A spreadsheet formula written in English notation, in the form asked for: under a
+// decimal comma, ";" between arguments and "," in numbers, as the user types it.
+QString InForm(QString text, ExcelForm form)
+{
+    if (IsMissingFormula(text) || form == ExcelForm::English || DecimalSeparator() != u',')
+        return text;
+    // The formula holds commas only between arguments and points only in numbers and in
+    // the names of the Excel functions (the @RISK names have none).
+    text.replace(u',', u';');
+    text.replace(u'.', u',');
+    // Function names keep their point: "LOGNORM,INV" back to "LOGNORM.INV".
+    text.replace(QStringLiteral(",INV("), QStringLiteral(".INV("));
+    return text;
+}
+
 } // namespace
 
 bool IsMissingFormula(const QString& formula)
@@ -178,7 +193,10 @@ QString PythonFormula(const GfFit& f)
     return {};
 }
 
-QString AtRiskFormula(const FitDistribution& distribution)
+namespace {
+
+// The @RISK formula in English notation.
+QString AtRiskEnglish(const FitDistribution& distribution)
 {
     const GfFit& f = distribution.fit();
     Numbers n;
@@ -210,6 +228,13 @@ QString AtRiskFormula(const FitDistribution& distribution)
                         n(f.lambda, "lambda"));
     }
     return {};
+}
+
+} // namespace
+
+QString AtRiskFormula(const FitDistribution& distribution, ExcelForm form)
+{
+    return InForm(AtRiskEnglish(distribution), form);
 }
 
 QString ExcelFormula(const GfFit& f, ExcelForm form)
@@ -252,15 +277,7 @@ QString ExcelFormula(const GfFit& f, ExcelForm form)
         break;
     }
     }
-    text = n.result(QStringLiteral("=") + text);
-    if (IsMissingFormula(text) || form == ExcelForm::English || DecimalSeparator() != u',')
-        return text;
-    // The formula holds commas only between arguments and points only in numbers.
-    text.replace(u',', u';');
-    text.replace(u'.', u',');
-    // Function names keep their point: "LOGNORM,INV" back to "LOGNORM.INV".
-    text.replace(QStringLiteral(",INV("), QStringLiteral(".INV("));
-    return text;
+    return InForm(n.result(QStringLiteral("=") + text), form);
 }
 
 } // namespace veltra

@@ -37,18 +37,20 @@ QList<FitParameter> FitParameters(const FitDistribution& distribution);
 QString RFormula(const GfFit& fit);
 /// A Python expression in u, with scipy imported.
 QString PythonFormula(const GfFit& fit);
-/// An @RISK cell formula that draws from the fit; GeneralF as q + Y^(1/p)/lambda with Y
-/// a Pearson VI variable (F(2 m1, 2 m2) is m2/m1 times a beta-prime(m1, m2) variable).
-QString AtRiskFormula(const FitDistribution& distribution);
-
-/// The two forms of an Excel formula: English (",", "." as decimal point) as Excel keeps
-/// it, or as the user types it under the user's number settings (";" between arguments
-/// and a decimal comma where the decimal separator is a comma).
+/// The two forms of a spreadsheet formula (Excel and @RISK): English (",", "." as decimal
+/// point) as the spreadsheet keeps it, or as the user types it under the user's number
+/// settings (";" between arguments and a decimal comma where the decimal separator is a
+/// comma). Function names are the same in both forms.
 enum class ExcelForm
 {
     English,
     Local
 };
+
+/// An @RISK cell formula that draws from the fit; GeneralF as q + Y^(1/p)/lambda with Y
+/// a Pearson VI variable (F(2 m1, 2 m2) is m2/m1 times a beta-prime(m1, m2) variable).
+QString AtRiskFormula(const FitDistribution& distribution, ExcelForm form = ExcelForm::English);
+
 /// An Excel formula without add-ins that takes the uniform number from a cell named u.
 QString ExcelFormula(const GfFit& fit, ExcelForm form = ExcelForm::English);
 

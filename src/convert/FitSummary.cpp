@@ -122,7 +122,7 @@ QStringList FitSummaryLines(const QString& id, int groupNo, int groupCount,
                           : QStringLiteral("no supported observed percentile"));
         lines << QStringLiteral("   R:      ") + RFormula(fit);
         lines << QStringLiteral("   Python: ") + PythonFormula(fit);
-        lines << QStringLiteral("   @RISK:  ") + AtRiskFormula(distribution);
+        lines << QStringLiteral("   @RISK:  ") + AtRiskFormula(distribution, ExcelForm::Local);
         lines << QStringLiteral("   Excel:  ") + ExcelFormula(fit, ExcelForm::Local);
     }
     return lines;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace veltra {
@@ -342,6 +343,85 @@ QString FitCurveName(const GfFit& fit)
         return fit.typeName;
     return fit.typeName + QStringLiteral(" (") + fit.fitLabel + QStringLiteral(" = ") +
            ShownNumber(fit.fitStatistic) + u')';
+}
+
+// The levels whose quantiles bound the charts' value range.
+constexpr double LowestChartLevel = 0.005;
+constexpr double HighestChartLevel = 0.995;
+
+ChartValueRange FitChartValueRange(const AgeGroupFits& group, bool logScale)
+{
+    const QList<FitDistribution>& fits = group.fits;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    if (!fits.isEmpty()) {
+        QList<int> byMedian(fits.size());
+        std::iota(byMedian.begin(), byMedian.end(), 0);
+        std::stable_sort(byMedian.begin(), byMedian.end(), [&fits](int a, int b) {
+            return fits.at(a).median() < fits.at(b).median();
+        });
+        const FitDistribution& middle = fits.at(byMedian.at((byMedian.size() - 1) / 2));
+        for (double value : {middle.quantile(LowestChartLevel), middle.quantile(HighestChartLevel)})
+            if (std::isfinite(value)) {
+                low = std::min(low, value);
+                high = std::max(high, value);
+            }
+    }
+
+    // The observed points the view draws; a log scale has no place for the others.
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
+    for (const ObservedQuantile& point : group.observed) {
+        if (!std::isfinite(point.value) || (logScale && point.value <= 0))
+            continue;
+        lowest = std::min(lowest, point.value);
+        highest = std::max(highest, point.value);
+    }
+    if (std::isfinite(lowest)) {
+        // Without a fit range the points make it, with the margin on both sides.
+        const bool fromPoints = !std::isfinite(low);
+        if (fromPoints) {
+            low = lowest;
+            high = highest;
+        }
+        // The margin is measured where the points are placed: on a log scale in decades.
+        auto place = [logScale](double v) { return logScale ? std::log10(v) : v; };
+        auto value = [logScale](double x) { return logScale ? std::pow(10.0, x) : x; };
+        // On a log scale a range reaching 0 or below starts at the points (see below).
+        const bool belowZero = logScale && low <= 0;
+        const bool widenLow = (fromPoints || lowest < low) && !belowZero;
+        const bool widenHigh = fromPoints || highest > high;
+        const double from = place(belowZero ? lowest : std::min(low, lowest));
+        const double to = place(std::max(high, highest));
+        const double margin = (to - from) * 0.03;
+        if (widenLow) {
+            const double padded = value(from - margin);
+            // Not below 0 under points that are all at or above it; the point itself where
+            // the margin leaves the doubles.
+            low = !std::isfinite(padded) ? lowest : padded < 0 && lowest >= 0 ? 0.0 : padded;
+        }
+        if (widenHigh) {
+            const double padded = value(to + margin);
+            high = std::isfinite(padded) ? padded : highest;
+        }
+    }
+    if (!std::isfinite(low)) {
+        low = 0;
+        high = 1;
+    }
+    if (!(high > low))
+        high = low + std::max(1.0, std::abs(low));
+
+    // A log scale starts at the smallest positive value in the range.
+    if (logScale && low <= 0) {
+        double from = high * 1e-3;
+        if (std::isfinite(lowest))
+            from = std::min(from, lowest);
+        low = from;
+    }
+    if (logScale && !(high > low))
+        high = low * 10;
+    return {low, high};
 }
 
 QList<QqPoint> QuantileQuantilePoints(const AgeGroupFits& group, int fit)

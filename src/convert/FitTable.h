@@ -140,6 +140,23 @@ struct QqPoint
 /// levels; levels where the fit's quantile is not finite are left out.
 QList<QqPoint> QuantileQuantilePoints(const AgeGroupFits& group, int fit);
 
+/// The value range of the distribution functions and densities of a group.
+struct ChartValueRange
+{
+    double low = 0;
+    double high = 1;
+};
+
+/// The range of the CDF and density views: from the 0.5 % to the 99.5 % quantile of the
+/// fit whose median is the median of the fits' medians, the common central part (a fit
+/// far wider or narrower than the others is clipped rather than squeezing them); then
+/// widened to hold every observed point the view draws (on a log scale the positive
+/// ones), with a margin of 3 % of the range beyond a point that widens it, so that the
+/// data stay in view when every fit is far from them. 0 to 1 without fits or points. On
+/// a log scale the range is positive: where it reaches 0 or below it starts at the
+/// smallest positive observed value or at a thousandth of its upper end.
+ChartValueRange FitChartValueRange(const AgeGroupFits& group, bool logScale);
+
 /// The title of the value axis: the parameter row's variable and its unit, taken from
 /// the bracket of the first line of the variable labels that describes a statistic "of"
 /// the variable with a unit other than "-" ("MEAN  arithmetic mean [kg] of BW_kg" gives "BW_kg

@@ -150,6 +150,14 @@ private Q_SLOTS:
         QTest::newRow("14.96 % above, shown as 15.0")
             << 0.1496 << "P50 +15.0 %" << DeviationClass::Far;
         QTest::newRow("half") << -0.5 << "P50 -50.0 %" << DeviationClass::Far;
+        QTest::newRow("just under a million percent")
+            << 9999.9994 << "P50 +999999.9 %" << DeviationClass::Far;
+        QTest::newRow("rounds up to a million percent, scientific")
+            << 9999.9996 << "P50 +1.00e+06 %" << DeviationClass::Far;
+        QTest::newRow("a median of 2.5e7 against 1")
+            << 2.5e7 - 1 << "P50 +2.50e+09 %" << DeviationClass::Far;
+        QTest::newRow("96 digits in fixed form")
+            << 2.0135609137312874e92 << "P50 +2.01e+94 %" << DeviationClass::Far;
         QTest::newRow("infinite") << qInf() << "P50 infinite" << DeviationClass::Far;
     }
     void deviationClassesFollowTheShownFigure()
@@ -161,6 +169,9 @@ private Q_SLOTS:
                                      std::abs(std::log1p(relative))};
         QCOMPARE(DeviationText(deviation), text);
         QCOMPARE(ClassOf(deviation), expected);
+        // The figure the exports carry is the one shown.
+        if (std::isfinite(relative))
+            QCOMPARE(ShownPercent(deviation), text.mid(4, text.size() - 6).toDouble());
         QCOMPARE(ClassOf(std::nullopt), DeviationClass::None);
     }
 

@@ -145,7 +145,9 @@ private Q_SLOTS:
                    << Formula{QStringLiteral("excel"), ExcelFormula(fits.at(i)), i};
             SetDecimalSeparator(u',');
             others << Formula{QStringLiteral("excel_local"),
-                              ExcelFormula(fits.at(i), ExcelForm::Local), i};
+                              ExcelFormula(fits.at(i), ExcelForm::Local), i}
+                   << Formula{QStringLiteral("atrisk_local"),
+                              AtRiskFormula(distribution, ExcelForm::Local), i};
             SetDecimalSeparator(u'.');
         }
 
@@ -219,16 +221,59 @@ private Q_SLOTS:
         }
     }
 
-    void excelLocalForm()
+    // The @RISK and Excel lines share one form, so that both paste into one workbook: the
+    // local form under a decimal comma has ";" and "," in both, the names stay English.
+    void spreadsheetFormulasShareTheLocalForm_data()
     {
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<QString>("excelLocal");
+        QTest::addColumn<QString>("atRiskLocal");
+        QTest::newRow("decimal comma")
+            << QChar(u',') << "=1,5 + LOGNORM.INV(u; 0,6931471805599453; 0,25)"
+            << "=RiskLognorm2(0,6931471805599453; 0,25; RiskShift(1,5))";
+        QTest::newRow("decimal point")
+            << QChar(u'.') << "=1.5 + LOGNORM.INV(u, 0.6931471805599453, 0.25)"
+            << "=RiskLognorm2(0.6931471805599453, 0.25, RiskShift(1.5))";
+    }
+    void spreadsheetFormulasShareTheLocalForm()
+    {
+        QFETCH(QChar, separator);
+        QFETCH(QString, excelLocal);
+        QFETCH(QString, atRiskLocal);
         const GfFit fit = Fit(FitFamily::Lognormal, 1.5, Inf, Inf, 0.5, 4);
-        QCOMPARE(ExcelFormula(fit),
-                 QStringLiteral("=1.5 + LOGNORM.INV(u, 0.6931471805599453, 0.25)"));
-        SetDecimalSeparator(u',');
-        QCOMPARE(ExcelFormula(fit, ExcelForm::Local),
-                 QStringLiteral("=1,5 + LOGNORM.INV(u; 0,6931471805599453; 0,25)"));
+        const FitDistribution distribution(fit);
+        SetDecimalSeparator(separator);
+        QCOMPARE(ExcelFormula(fit, ExcelForm::Local), excelLocal);
+        QCOMPARE(AtRiskFormula(distribution, ExcelForm::Local), atRiskLocal);
         QCOMPARE(ExcelFormula(fit, ExcelForm::English),
                  QStringLiteral("=1.5 + LOGNORM.INV(u, 0.6931471805599453, 0.25)"));
+        QCOMPARE(AtRiskFormula(distribution, ExcelForm::English),
+                 QStringLiteral("=RiskLognorm2(0.6931471805599453, 0.25, RiskShift(1.5))"));
+        // A GeneralF line: function name with digits, a scale and the power.
+        const FitDistribution generalF(Fit(FitFamily::GeneralF, 0, 2.5, 3, 0.5, 1.25));
+        QCOMPARE(AtRiskFormula(generalF, ExcelForm::Local),
+                 separator == u',' ? QStringLiteral("=RiskPearson6(2,5; 3; 1,2)^(1 / 1,25) / 0,5")
+                                   : QStringLiteral("=RiskPearson6(2.5, 3, 1.2)^(1 / 1.25) / 0.5"));
+    }
+
+    // Under the locale the process runs in (a ctest entry runs this under de_DE and under
+    // C), the local forms of both lines follow the locale's decimal separator.
+    void localFormsFollowTheLocale()
+    {
+        SetDecimalSeparator(QChar()); // the locale's again, not the one a test before set
+        const QChar expected =
+            qEnvironmentVariable("VELTRA_EXPECT_DECIMAL_SEPARATOR", QStringLiteral(".")).at(0);
+        QCOMPARE(DecimalSeparator(), expected);
+        const FitDistribution distribution(Fit(FitFamily::Gamma, 0, 0.5, Inf, 2, 1));
+        const QString atRisk = AtRiskFormula(distribution, ExcelForm::Local);
+        const QString excel = ExcelFormula(distribution.fit(), ExcelForm::Local);
+        if (expected == u',') {
+            QCOMPARE(atRisk, QStringLiteral("=RiskGamma(0,5; 1)"));
+            QCOMPARE(excel, QStringLiteral("=GAMMA.INV(u; 0,5; 1)"));
+        } else {
+            QCOMPARE(atRisk, QStringLiteral("=RiskGamma(0.5, 1)"));
+            QCOMPARE(excel, QStringLiteral("=GAMMA.INV(u, 0.5, 1)"));
+        }
     }
 };
 

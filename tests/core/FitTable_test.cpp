@@ -282,6 +282,79 @@ cat("files", length(files), "explained", explained, "\n")
         QCOMPARE(AgeProfileRuns(AgeProfile(), ProfileLine::P50), Runs());
     }
 
+    // The value range of the CDF and density views: the median fit's central part, widened
+    // to hold every observed point the view draws, also when every fit is far from them.
+    void chartValueRangeHoldsTheObservedPoints_data()
+    {
+        QTest::addColumn<QList<double>>("rates"); // exponential fits, median ln 2 / rate
+        QTest::addColumn<QList<double>>("observed");
+        QTest::addColumn<bool>("logScale");
+        QTest::addColumn<bool>("fitRange"); // the range is the median fit's, unwidened
+        const double ln2 = std::log(2.0);
+        QTest::newRow("points inside the fit")
+            << QList<double>{1.0} << QList<double>{0.2, ln2, 3} << false << true;
+        QTest::newRow("points inside, log")
+            << QList<double>{1.0} << QList<double>{0.2, ln2, 3} << true << true;
+        QTest::newRow("every fit a thousand times too large")
+            << QList<double>{1e-3, 2e-3, 5e-4} << QList<double>{0.5, 1, 2} << false << false;
+        QTest::newRow("every fit a thousand times too large, log")
+            << QList<double>{1e-3, 2e-3, 5e-4} << QList<double>{0.5, 1, 2} << true << false;
+        QTest::newRow("every fit a million times too small")
+            << QList<double>{1e6, 2e6} << QList<double>{0.5, 1, 2} << false << false;
+        QTest::newRow("every fit a million times too small, log")
+            << QList<double>{1e6, 2e6} << QList<double>{0.5, 1, 2} << true << false;
+        QTest::newRow("points on both sides")
+            << QList<double>{1.0} << QList<double>{1e-4, ln2, 50} << false << false;
+        QTest::newRow("a point of 0 and a negative one, log")
+            << QList<double>{1e-3} << QList<double>{-1, 0, 0.5, 1} << true << false;
+        QTest::newRow("near the largest double")
+            << QList<double>{1.0} << QList<double>{1, 1e308} << false << false;
+        QTest::newRow("no fit") << QList<double>{} << QList<double>{2, 3} << false << false;
+        QTest::newRow("no fit, log") << QList<double>{} << QList<double>{2, 3} << true << false;
+    }
+    void chartValueRangeHoldsTheObservedPoints()
+    {
+        QFETCH(QList<double>, rates);
+        QFETCH(QList<double>, observed);
+        QFETCH(bool, logScale);
+        QFETCH(bool, fitRange);
+        AgeGroupFits group;
+        for (double rate : rates) {
+            GfFit fit;
+            fit.family = FitFamily::Exponential;
+            fit.typeName = FamilyName(fit.family);
+            fit.m1 = 1;
+            fit.lambda = rate;
+            fit.p = 1;
+            group.fits << FitDistribution(fit);
+        }
+        for (int i = 0; i < observed.size(); ++i)
+            group.observed << ObservedQuantile{QStringLiteral("P%1").arg(i), (i + 1.0) / 10,
+                                               observed.at(i), QStringLiteral("P")};
+        const auto [low, high] = FitChartValueRange(group, logScale);
+        const QString range = QStringLiteral("%1 to %2").arg(low, 0, 'g', 17).arg(high, 0, 'g', 17);
+        QVERIFY2(std::isfinite(low) && std::isfinite(high) && low < high, qPrintable(range));
+        if (logScale)
+            QVERIFY2(low > 0, qPrintable(range));
+        for (double value : observed) {
+            if (logScale && value <= 0)
+                continue; // no place on a log scale
+            // Inside, off the edges (by a margin where the point widens the range), but
+            // for a point whose margin would leave the doubles.
+            QVERIFY2(low < value && (value < high || (value == high && value > 1e307)),
+                     qPrintable(QString::number(value) + QStringLiteral(" not inside ") + range));
+        }
+        if (fitRange) {
+            // The median fit's 0.5 % and 99.5 % quantiles (here the only fit's).
+            const FitDistribution& fit = group.fits.first();
+            QCOMPARE(low, fit.quantile(0.005));
+            QCOMPARE(high, fit.quantile(0.995));
+        }
+        // A point of 0 or above keeps a linear range from going below 0.
+        if (!logScale && *std::min_element(observed.cbegin(), observed.cend()) >= 0)
+            QVERIFY2(low >= 0, qPrintable(range));
+    }
+
     void valueAxisTitle_data()
     {
         QTest::addColumn<QString>("variable");

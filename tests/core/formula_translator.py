@@ -8,9 +8,9 @@ formula fails). Languages:
 - "excel" / "excel_local": an Excel cell formula that reads the uniform number from a
   cell named u; the local form has ";" between arguments and a decimal comma. Its
   worksheet functions are mapped to scipy with Excel's documented parameters.
-- "atrisk": an @RISK cell formula; each distribution function is replaced by its
-  u-quantile (the expression around it is monotone in it), with @RISK's documented
-  parameters.
+- "atrisk" / "atrisk_local": an @RISK cell formula; each distribution function is
+  replaced by its u-quantile (the expression around it is monotone in it), with @RISK's
+  documented parameters; the local form as for Excel.
 """
 import json
 import math
@@ -70,10 +70,13 @@ def evaluate(language, text, u):
         return eval(text, {"scipy": __import__("scipy"), "u": u})
     if language in ("excel", "excel_local"):
         return eval(python_of_excel(text, language == "excel_local"), dict(EXCEL, u=u))
-    if language == "atrisk":
+    if language in ("atrisk", "atrisk_local"):
         if not text.startswith("="):
             raise ValueError("an @RISK formula starts with =")
-        return eval(text[1:].replace("^", "**"), risk_functions(u))
+        body = text[1:]
+        if language == "atrisk_local":
+            body = body.replace(",", ".").replace(";", ",")
+        return eval(body.replace("^", "**"), risk_functions(u))
     raise ValueError("unknown language " + language)
 
 

@@ -12,13 +12,16 @@
 #include "widgets/Dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,9 +29,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolTip>
 #include <cmath>
 
 using fixture::Child;
@@ -201,6 +206,9 @@ private Q_SLOTS:
     void ageProfileHasOnePointPerGroupAndAClickMovesTheMainWindow();
     void tableOfFits();
     void badFitsLeaveTheOthersShown();
+    void reasonOfABadFitWidensNoColumn();
+    void pointTooltipStaysWhileThePointerRests_data();
+    void pointTooltipStaysWhileThePointerRests();
     void copyButtonsPutTheFormulaOnTheClipboard_data();
     void copyButtonsPutTheFormulaOnTheClipboard();
     void computesNothingWhileHiddenAndFollowsWhileShown();
@@ -249,13 +257,14 @@ void DistributionsWindowTest::cdfChartShowsEachFitOverTheObservedQuantiles()
     QVERIFY(w.Curves.at(0)->pen().widthF() > w.Curves.at(1)->pen().widthF()); // GF bold
 
     // From the 0.5 % to the 99.5 % quantile of the fit with the median median (the GF,
-    // scale 1.02, between the exponentials of scale 1, 1.1 and 1.3), each curve being its
-    // own fit's distribution function.
+    // scale 1.02, between the exponentials of scale 1, 1.1 and 1.3), 0.0051 to 5.40,
+    // widened to hold the observed MIN (0.001) and MAX (6) with a margin of 3 % of the
+    // range, not below 0; each curve being its own fit's distribution function.
     const QList<QPointF> rate1 = w.Curves.at(2)->points();
     const veltra::FitDistribution& gf = w.CurrentGroup()->fits.at(0);
-    QVERIFY(Near(rate1.first().x(), gf.quantile(0.005), 1e-9));
-    QVERIFY(Near(rate1.last().x(), gf.quantile(0.995), 1e-9));
-    QVERIFY(Near(rate1.last().x(), 1.02 * ExpQuantile(0.995), 1e-5));
+    QVERIFY(Near(gf.quantile(0.995), 1.02 * ExpQuantile(0.995), 1e-5));
+    QCOMPARE(rate1.first().x(), 0.0);
+    QVERIFY(Near(rate1.last().x(), 6 + 0.03 * (6 - 0.001), 1e-9));
     for (const QPointF& point : rate1)
         QVERIFY(Near(point.y(), 1 - std::exp(-point.x()), 1e-9));
     const QList<QPointF> scale13 = w.Curves.at(1)->points();
@@ -325,7 +334,10 @@ void DistributionsWindowTest::logScaleSpacesThePointsGeometrically()
     QVERIFY(
         Near(points.at(1).x() - points.at(0).x(), points.at(150).x() - points.at(149).x(), 1e-9));
     const veltra::FitDistribution& gf = w.CurrentGroup()->fits.at(0);
-    QVERIFY(Near(std::pow(10.0, points.last().x()), gf.quantile(0.995), 1e-9));
+    // The observed MIN (0.001) and MAX (6) in view, 3 % of the decades beyond them.
+    const double margin = 0.03 * (std::log10(6.0) - std::log10(0.001));
+    QVERIFY(Near(points.first().x(), std::log10(0.001) - margin, 1e-9));
+    QVERIFY(Near(points.last().x(), std::log10(6.0) + margin, 1e-9));
     QVERIFY(Near(points.at(120).y(), gf.cdf(std::pow(10.0, points.at(120).x())), 1e-9));
     QCOMPARE(w.UnsupportedPoints->count(), 5);
     // The axis labels name values, at 1-2-5 steps, at the logarithms of those values.
@@ -397,6 +409,24 @@ void DistributionsWindowTest::densityAndQqViewsDrawEveryFitWithALegend()
     QCOMPARE(w.QqDiagonal->at(0), QPointF(x->min(), x->min()));
     QCOMPARE(w.QqDiagonal->at(1), QPointF(x->max(), x->max()));
     QVERIFY(w.lLegend->text().contains(QStringLiteral("1:1")));
+    // The best fit (the third, not the last added) is drawn over the others; each fit has
+    // its own marker, and the legend shows it.
+    const int best = veltra::BestFit(*w.CurrentGroup());
+    QCOMPARE(best, 2);
+    QCOMPARE(w.chQq->series().last(), w.QqSeries.at(best));
+    QCOMPARE(w.QqSeries.at(best)->attachedAxes().size(), 2);
+    QSet<int> shapes;
+    QSet<QString> symbols;
+    for (int i = 0; i < fits.size(); ++i) {
+        shapes << int(w.QqSeries.at(i)->markerShape());
+        const auto entry = std::find_if(
+            w.lLegend->entries().cbegin(), w.lLegend->entries().cend(),
+            [&](const veltra::LegendStrip::Entry& e) { return e.text == w.Curves.at(i)->name(); });
+        QVERIFY(entry != w.lLegend->entries().cend());
+        symbols << entry->symbol;
+    }
+    QCOMPARE(shapes.size(), int(fits.size()));
+    QCOMPARE(symbols.size(), int(fits.size()));
 
     // Log scale: both axes, the points at the logarithms.
     QTest::mouseClick(w.cbLogX, Qt::LeftButton);
@@ -549,6 +579,88 @@ void DistributionsWindowTest::badFitsLeaveTheOthersShown()
     QCOMPARE(s.panel(3), w.CurrentGroup()->caption);
 }
 
+// The reason of a fit that cannot be computed runs across the row's parameter cells and
+// widens none of them: the columns are as wide as without the bad rows, the whole reason
+// is in the tooltip, and the span goes with the group.
+void DistributionsWindowTest::reasonOfABadFitWidensNoColumn()
+{
+    DistributionSession s;
+    s.startOnFits();
+    TfDistributions& w = s.open();
+    QVERIFY(s.clickRow("dbgSources", QStringLiteral("WT")));
+    QTableWidget* table = w.tbFits;
+    const int deviationColumn = table->columnCount() - 1;
+    QCOMPARE(table->horizontalHeaderItem(4)->text(), QStringLiteral("q"));
+    const QString reason = table->item(2, 4)->text();
+    QVERIFY2(reason.startsWith(QStringLiteral("not computable: ")) && reason.size() > 60,
+             qPrintable(reason));
+    QCOMPARE(table->item(2, 4)->toolTip(), reason);
+    QCOMPARE(table->item(0, 4)->toolTip(), table->item(0, 4)->text());
+    for (int row : {0, 2})
+        QCOMPARE(table->columnSpan(row, 4), deviationColumn - 4);
+    QCOMPARE(table->columnSpan(1, 4), 1);
+    // The column "q" is nowhere near as wide as the reason.
+    QVERIFY(table->columnWidth(4) * 4 < QFontMetrics(table->font()).horizontalAdvance(reason));
+
+    QList<int> widths;
+    for (int column = 0; column < deviationColumn; ++column)
+        widths << table->columnWidth(column);
+    // The same table without its two bad rows, sized to its contents.
+    table->removeRow(2);
+    table->removeRow(0);
+    table->resizeColumnsToContents();
+    for (int column = 0; column < deviationColumn; ++column)
+        QVERIFY2(std::abs(table->columnWidth(column) - widths.at(column)) <= 4,
+                 qPrintable(QStringLiteral("column %1: %2 px with the bad rows, %3 without")
+                                .arg(column)
+                                .arg(widths.at(column))
+                                .arg(table->columnWidth(column))));
+
+    // A group without a bad fit has no span left over.
+    QVERIFY(s.clickRow("dbgSources", QStringLiteral("FT")));
+    for (int row = 0; row < table->rowCount(); ++row)
+        QCOMPARE(table->columnSpan(row, 4), 1);
+    QVERIFY(s.errors.isEmpty());
+}
+
+void DistributionsWindowTest::pointTooltipStaysWhileThePointerRests_data()
+{
+    QTest::addColumn<int>("view"); // 0 distribution functions, 2 Q-Q
+    QTest::newRow("observed point of the CDF view") << 0;
+    QTest::newRow("fitted point of the Q-Q view") << 2;
+}
+
+// A point's tooltip, shown on hovering, stays when the pointer rests: the help event that
+// follows does not let the chart's scene (which has no tooltip of its own) hide it.
+void DistributionsWindowTest::pointTooltipStaysWhileThePointerRests()
+{
+    QFETCH(int, view);
+    DistributionSession s;
+    s.startOnFits();
+    TfDistributions& w = s.open();
+    w.tabViews->setCurrentIndex(view);
+    QChartView* chart = view == 0 ? w.cvCdf : w.cvQq;
+    QScatterSeries* series = view == 0 ? w.ObservedPoints : w.QqSeries.first();
+    QVERIFY(!series->points().isEmpty());
+    const QPoint local = chart->viewport()->rect().center();
+    QCursor::setPos(chart->viewport()->mapToGlobal(local));
+    QTest::qWait(100); // the pointer's events delivered
+    Q_EMIT series->hovered(series->points().first(), true);
+    QTRY_VERIFY(QToolTip::isVisible());
+    const QString text = QToolTip::text();
+    QVERIFY(!text.isEmpty());
+    QTest::qWait(600);
+    QVERIFY2(QToolTip::isVisible(), "before the help event");
+
+    QHelpEvent rest(QEvent::ToolTip, local, chart->viewport()->mapToGlobal(local));
+    QApplication::sendEvent(chart->viewport(), &rest);
+    QTest::qWait(600); // a hidden tip goes after 300 ms
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), text);
+    QToolTip::hideText();
+    QVERIFY(s.errors.isEmpty());
+}
+
 void DistributionsWindowTest::copyButtonsPutTheFormulaOnTheClipboard_data()
 {
     QTest::addColumn<QString>("button");
@@ -570,7 +682,7 @@ void DistributionsWindowTest::copyButtonsPutTheFormulaOnTheClipboard()
         const veltra::FitDistribution& distribution = w.CurrentGroup()->fits.at(fit);
         return language == 0   ? veltra::RFormula(distribution.fit())
                : language == 1 ? veltra::PythonFormula(distribution.fit())
-               : language == 2 ? veltra::AtRiskFormula(distribution)
+               : language == 2 ? veltra::AtRiskFormula(distribution, veltra::ExcelForm::Local)
                                : veltra::ExcelFormula(distribution.fit(), veltra::ExcelForm::Local);
     };
     auto* copy = w.findChild<QPushButton*>(button);

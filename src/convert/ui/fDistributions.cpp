@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <numeric>
 
@@ -59,11 +60,29 @@ namespace veltra {
 namespace {
 
 constexpr int CurvePoints = 200;
-constexpr double LowestLevel = 0.005;
-constexpr double HighestLevel = 0.995;
 
 // The column of the fits table that shows the type and holds the fit's index.
 constexpr int TypeColumn = 2;
+// The column "q", where the reason of a fit that cannot be computed begins.
+constexpr int ReasonColumn = 4;
+
+// The marker of the n-th fit in the Q-Q view, and its glyph in the legend: fits whose
+// points lie on one another stay apart by their shapes, not by their colours alone.
+struct QqMarker
+{
+    QScatterSeries::MarkerShape shape;
+    const char16_t* glyph;
+};
+QqMarker QqMarkerOf(int fit)
+{
+    static const QqMarker markers[] = {{QScatterSeries::MarkerShapeCircle, u"\u25CF"},
+                                       {QScatterSeries::MarkerShapeRectangle, u"\u25A0"},
+                                       {QScatterSeries::MarkerShapeTriangle, u"\u25B2"},
+                                       {QScatterSeries::MarkerShapeRotatedRectangle, u"\u25C6"},
+                                       {QScatterSeries::MarkerShapePentagon, u"\u2B1F"},
+                                       {QScatterSeries::MarkerShapeStar, u"\u2605"}};
+    return markers[fit % std::size(markers)];
+}
 
 // The colour of the n-th fit, the same in the chart and the table.
 QColor FitColour(int fit)
@@ -246,6 +265,8 @@ TfDistributions::TfDistributions(const ErrorGuard& guard, DataSource& dataFileLi
     tbFits->setSelectionMode(QAbstractItemView::SingleSelection);
     tbFits->verticalHeader()->setVisible(false);
     tbFits->horizontalHeader()->setStretchLastSection(true);
+    // One line per cell: a text wider than its cell ends in an ellipsis.
+    tbFits->setWordWrap(false);
     tbFits->setItemDelegate(new FrameSelectionDelegate(tbFits));
     // The selected row is tinted lightly and framed, so the fits' colours and the deviation
     // classes stay readable in it.
@@ -286,6 +307,10 @@ TfDistributions::TfDistributions(const ErrorGuard& guard, DataSource& dataFileLi
     ConnectGuarded(bProfilePdf, &QPushButton::clicked, this, &TfDistributions::bProfilePdfClick);
     ConnectGuarded(bTableCsv, &QPushButton::clicked, this, &TfDistributions::bTableCsvClick);
     cvProfile->viewport()->installEventFilter(this);
+    // The point tooltips of these views are shown on hovering; the help event that comes
+    // when the pointer rests would let the chart's scene, which has no tooltip, hide them.
+    for (QChartView* view : {cvCdf, cvDensity, cvQq})
+        view->viewport()->installEventFilter(this);
 }
 
 TfDistributions::~TfDistributions() = default;
@@ -459,9 +484,13 @@ QWidget* TfDistributions::buildFormulas()
     row(2, QStringLiteral("@RISK"), "eAtRisk", "bCopyAtRisk", eAtRisk, bCopyAtRisk);
     row(3, QStringLiteral("Excel"), "eExcel", "bCopyExcel", eExcel, bCopyExcel);
     eExcel->setToolTip(QStringLiteral("Takes the uniform number from a cell named u"));
-    // The formula as the user types it under the number settings, or as Excel keeps it.
+    // The @RISK and Excel formulas as the user types them under the number settings, or
+    // as the spreadsheet keeps them; the box stands beside both lines.
     cbExcelEnglish = Named(new QCheckBox(QStringLiteral("English"), panel), "cbExcelEnglish");
-    grid->addWidget(cbExcelEnglish, 3, 3);
+    cbExcelEnglish->setToolTip(
+        QStringLiteral("The @RISK and Excel formulas in English notation (\",\" between "
+                       "arguments, \".\" as decimal point)"));
+    grid->addWidget(cbExcelEnglish, 2, 3, 2, 1);
     grid->setColumnStretch(1, 1);
     return panel;
 }
@@ -719,7 +748,7 @@ void TfDistributions::SetCurveCount(int count)
         attach(chDensity, density, m_densityX, m_densityY);
         DensityCurves << density;
         auto* qq = new QScatterSeries;
-        qq->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        qq->setMarkerShape(QqMarkerOf(int(QqSeries.size())).shape);
         qq->setMarkerSize(8);
         attach(chQq, qq, m_qqX, m_qqY);
         ConnectGuarded(
@@ -762,45 +791,8 @@ void TfDistributions::UpdateCurves()
     const QList<FitDistribution>& fits = m_group->fits;
     SetCurveCount(int(fits.size()));
 
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    auto widen = [&low, &high](double value) {
-        if (std::isfinite(value)) {
-            low = std::min(low, value);
-            high = std::max(high, value);
-        }
-    };
-    // The range of the fit whose median is the median of the fits' medians: the common
-    // central part; a fit far wider or narrower than the others is clipped, not allowed to
-    // squeeze them into a vertical line.
-    QList<int> byMedian(fits.size());
-    std::iota(byMedian.begin(), byMedian.end(), 0);
-    std::stable_sort(byMedian.begin(), byMedian.end(),
-                     [&fits](int a, int b) { return fits.at(a).median() < fits.at(b).median(); });
-    if (!byMedian.isEmpty()) {
-        const FitDistribution& middle = fits.at(byMedian.at((byMedian.size() - 1) / 2));
-        widen(middle.quantile(LowestLevel));
-        widen(middle.quantile(HighestLevel));
-    }
-    if (!std::isfinite(low)) {
-        low = 0;
-        high = 1;
-    }
-    if (!(high > low))
-        high = low + std::max(1.0, std::abs(low));
-
-    // A log scale starts at the smallest positive value in the range.
     const bool logX = cbLogX->isChecked();
-    if (logX && low <= 0) {
-        double from = high * 1e-3;
-        for (const ObservedQuantile& point : std::as_const(m_group->observed)) {
-            if (point.value > 0)
-                from = std::min(from, point.value);
-        }
-        low = from;
-    }
-    if (logX && !(high > low))
-        high = low * 10;
+    const auto [low, high] = FitChartValueRange(*m_group, logX);
     m_low = low;
     m_high = high;
 
@@ -912,6 +904,17 @@ void TfDistributions::UpdateQq()
         if (QqSeries.at(i)->name() != Curves.at(i)->name())
             QqSeries.at(i)->setName(Curves.at(i)->name());
     }
+    // The best fit's points are drawn last, over the others': the chart draws its series
+    // in the order they were added.
+    if (const int best = BestFit(*m_group); best >= 0 && best < QqSeries.size()) {
+        QScatterSeries* top = QqSeries.at(best);
+        if (chQq->series().last() != top) {
+            chQq->removeSeries(top);
+            chQq->addSeries(top);
+            top->attachAxis(m_qqX);
+            top->attachAxis(m_qqY);
+        }
+    }
     if (!std::isfinite(low)) {
         low = logScale ? 1 : 0;
         high = logScale ? 10 : 1;
@@ -937,8 +940,11 @@ void TfDistributions::UpdateLegend()
     // Two bars in the fit's colour for a curve; the entries wrap between each other.
     QList<LegendStrip::Entry> entries;
     const QString bars = QStringLiteral("\u25AC\u25AC");
+    // In the Q-Q view the fit's marker instead.
+    const bool qq = tabViews->currentWidget() == cvQq;
     for (int i = 0; i < Curves.size(); ++i)
-        entries.append({bars, FitColour(i), Curves.at(i)->name()});
+        entries.append({qq ? QString::fromUtf16(QqMarkerOf(i).glyph) : bars, FitColour(i),
+                        Curves.at(i)->name()});
     if (tabViews->currentWidget() == cvCdf) {
         entries.append({QStringLiteral("\u25CF"), QColor(), QStringLiteral("observed")});
         entries.append(
@@ -1060,6 +1066,10 @@ void TfDistributions::ProfileClick(QPointF value)
 
 bool TfDistributions::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip &&
+        (watched == cvCdf->viewport() || watched == cvDensity->viewport() ||
+         watched == cvQq->viewport()))
+        return true; // the point's tooltip stays while the pointer rests on it
     if (watched == cvProfile->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
@@ -1113,13 +1123,24 @@ void TfDistributions::FillTable(int fit)
         tbFits->setColumnCount(int(header.size()));
         tbFits->setHorizontalHeaderLabels(header);
     }
+    tbFits->clearSpans();
     tbFits->setRowCount(int(m_table.rows.size()));
     int selectRow = -1;
+    // The reasons of the fits that cannot be computed, each in the first cell after the
+    // statistic; they are written after the columns are sized, so that they widen none.
+    QList<std::pair<QTableWidgetItem*, QString>> reasons;
     for (int row = 0; row < m_table.rows.size(); ++row) {
         const FitTableRow& fit = m_table.rows.at(row);
         const QStringList& line = cells.at(row + 1);
         for (int column = 0; column < line.size(); ++column) {
-            auto* item = new QTableWidgetItem(line.at(column));
+            const bool reason = !fit.error.isEmpty() && column == ReasonColumn;
+            auto* item = new QTableWidgetItem(reason ? QString() : line.at(column));
+            if (reason) {
+                // Across the cells of q, the parameters, median, mean and SD.
+                tbFits->setSpan(row, column, 1, deviationColumn - column);
+                item->setToolTip(line.at(column));
+                reasons.append({item, line.at(column)});
+            }
             if (column == 0 || column == deviationColumn)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             else if (column == 1)
@@ -1136,6 +1157,8 @@ void TfDistributions::FillTable(int fit)
             selectRow = row;
     }
     tbFits->resizeColumnsToContents();
+    for (const auto& [item, text] : std::as_const(reasons))
+        item->setText(text);
 
     // The selection stays on the same fit (the best one in a new group).
     if (selectRow >= 0) {
@@ -1165,9 +1188,10 @@ void TfDistributions::ShowFormulas(int fit)
     const FitDistribution& distribution = m_group->fits.at(fit);
     eR->setText(RFormula(distribution.fit()));
     ePython->setText(PythonFormula(distribution.fit()));
-    eAtRisk->setText(AtRiskFormula(distribution));
-    eExcel->setText(ExcelFormula(
-        distribution.fit(), cbExcelEnglish->isChecked() ? ExcelForm::English : ExcelForm::Local));
+    // Both spreadsheet formulas in one form, so that they paste into the same workbook.
+    const ExcelForm form = cbExcelEnglish->isChecked() ? ExcelForm::English : ExcelForm::Local;
+    eAtRisk->setText(AtRiskFormula(distribution, form));
+    eExcel->setText(ExcelFormula(distribution.fit(), form));
     for (QLineEdit* edit : {eR, ePython, eAtRisk, eExcel})
         edit->setCursorPosition(0);
 }
