@@ -23,7 +23,9 @@ wrote. A case folder, or each step folder, holds:
                 ascii PATH          every byte of the file is ASCII
                 contains PATH TEXT  the file holds TEXT
                 same PATH OTHER     the two files hold the same bytes
-  limits      limits of the run, one per line: "address-space BYTES" (as ulimit -v)
+  limits      limits of the run, one per line: "address-space BYTES" (as ulimit -v); a
+              step with limits is skipped when VELTRA_SANITIZED is set, as a program
+              built with AddressSanitizer cannot map its shadow memory under such a limit
 A case folder may also hold
   setup       lines done before the first run (DEST's folder is made):
                 copy SOURCE DEST    a copy of SOURCE
@@ -96,6 +98,10 @@ class Case:
             if len(words) != 2 or words[0] != 'address-space':
                 raise ValueError('%s: limits: unknown line %r' % (where, line))
             limits.append((resource.RLIMIT_AS, int(words[1])))
+        if limits and os.environ.get('VELTRA_SANITIZED'):
+            print('%s: skipped: a sanitizer build cannot run under an address-space limit'
+                  % where)
+            return
 
         def set_limits():
             for which, value in limits:
